@@ -1,0 +1,132 @@
+#include "dictionary.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestDictionary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addKeepsOrderAndText()
+    {
+        Dictionary d;
+        d.Add(u"кот"_qs);
+        d.Add(u"Дом"_qs);
+        QCOMPARE(d.Count(), 2);
+        QCOMPARE(d.Line(0), u"кот"_qs);
+        QCOMPARE(d.Line(1), u"Дом"_qs);
+        QCOMPARE(d.rowCount(), 2);
+        QCOMPARE(d.data(d.index(1)).toString(), u"Дом"_qs);
+    }
+
+    void indexOf_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("expected");
+        const QStringList lines{u"кот"_qs, QString(), u"Дом"_qs, u"КОТ"_qs, u"ёж"_qs};
+        QTest::newRow("other case") << lines << u"КОТ"_qs << 0;
+        QTest::newRow("first of repeats") << lines << u"кот"_qs << 0;
+        QTest::newRow("prefix is not equal") << lines << u"ко"_qs << -1;
+        QTest::newRow("longer is not equal") << lines << u"дома"_qs << -1;
+        QTest::newRow("ё is not е") << lines << u"еж"_qs << -1;
+        QTest::newRow("Ё equals ё") << lines << u"ЁЖ"_qs << 4;
+        QTest::newRow("empty finds the empty line") << lines << QString() << 1;
+        QTest::newRow("empty dictionary") << QStringList() << u"кот"_qs << -1;
+    }
+
+    void indexOf()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, word);
+        QFETCH(int, expected);
+        Dictionary d;
+        d.ReplaceAll(lines);
+        QCOMPARE(d.IndexOf(word), expected);
+    }
+
+    void deleteRemovesOnlyThatLine()
+    {
+        Dictionary d;
+        d.ReplaceAll({u"а"_qs, u"б"_qs, u"а"_qs});
+        d.Mark(2);
+        QSignalSpy removed(&d, &Dictionary::rowsRemoved);
+        d.Delete(0);
+        QCOMPARE(d.Lines(), QStringList({u"б"_qs, u"а"_qs}));
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(!d.IsMarked(0));
+        QVERIFY(d.IsMarked(1)); // the mark moves with its line
+        QCOMPARE(d.IndexOf(u"А"), 1);
+    }
+
+    void replaceAllIsOneReset()
+    {
+        Dictionary d;
+        d.Add(u"старое"_qs);
+        d.Mark(0);
+        QSignalSpy reset(&d, &Dictionary::modelReset);
+        QSignalSpy inserted(&d, &Dictionary::rowsInserted);
+        QStringList many;
+        for (int i = 0; i < 1000; ++i)
+            many.append(QString::number(i));
+        d.ReplaceAll(many);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(d.Count(), 1000);
+        QVERIFY(!d.IsMarked(0));
+        QCOMPARE(d.IndexOf(u"999"), 999);
+
+        d.Clear();
+        QCOMPARE(reset.size(), 2);
+        QCOMPARE(d.Count(), 0);
+    }
+
+    void markingEmitsOneRange()
+    {
+        Dictionary d;
+        d.ReplaceAll({u"а"_qs, u"б"_qs, u"в"_qs, u"г"_qs, u"д"_qs});
+        QSignalSpy changed(&d, &Dictionary::dataChanged);
+        d.MarkLines({3, 1});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed[0][0].toModelIndex().row(), 1);
+        QCOMPARE(changed[0][1].toModelIndex().row(), 3);
+        QCOMPARE(changed[0][2].value<QList<int>>(), QList<int>{Dictionary::MarkedRole});
+        QCOMPARE(d.data(d.index(3), Dictionary::MarkedRole).toBool(), true);
+        QCOMPARE(d.data(d.index(2), Dictionary::MarkedRole).toBool(), false);
+
+        d.UnmarkAll();
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed[1][0].toModelIndex().row(), 1);
+        QCOMPARE(changed[1][1].toModelIndex().row(), 3);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!d.IsMarked(i));
+
+        d.UnmarkAll(); // nothing marked: nothing to repaint
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void invalidIndexGivesNothing()
+    {
+        Dictionary d;
+        d.Add(u"кот"_qs);
+        QVERIFY(!d.data(d.index(5)).isValid());
+        QVERIFY(!d.data(QModelIndex()).isValid());
+        QCOMPARE(d.rowCount(d.index(0)), 0);
+    }
+
+    void snapshotIsUnaffectedByLaterChanges()
+    {
+        Dictionary d;
+        d.ReplaceAll({u"кот"_qs, u"дом"_qs});
+        const DictionarySnapshot snapshot = d.Snapshot();
+        d.Delete(0);
+        d.Add(u"лес"_qs);
+        QCOMPARE(snapshot.lines, QStringList({u"кот"_qs, u"дом"_qs}));
+        QCOMPARE(snapshot.signatures.size(), 2);
+        QCOMPARE(snapshot.signatures[0].hash, SignatureOf(u"КОТ").hash);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDictionary)
+#include "test_dictionary.moc"
