@@ -1,0 +1,257 @@
+#include "UMain.h"
+
+#include "dictionary.h"
+#include "dictionary_view.h"
+#include "messages.h"
+#include "placements.h"
+#include "words.h"
+#include "wrap_button.h"
+
+#include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <vector>
+
+namespace {
+
+QFont DesignFont(int pixelSize, bool bold = false)
+{
+    // Tahoma where the system has it, the system's sans otherwise.
+    QFont font(QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
+            ? QStringLiteral("Tahoma")
+            : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// The character a key press types, as a Windows edit control would receive it:
+// Ctrl with a letter types the matching control character (Ctrl+C is U+0003).
+QString TypedText(const QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(char16_t(key - Qt::Key_A + 1)));
+    return event->text();
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    CreateControls();
+    FormCreate();
+}
+
+void TMainForm::CreateControls()
+{
+    setWindowTitle(QStringLiteral("Словарь"));
+    setFont(DesignFont(11));
+    setFixedSize(558, 279);
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
+
+    m_vocabulary = new Dictionary(this);
+
+    auto place = [this](QWidget *control, const char *name, int left, int top, int width, int height) {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(left, top, width, height);
+    };
+
+    PopMen = new QMenu(this);
+    PopMen->setObjectName(QStringLiteral("PopMen"));
+
+    EdWord = new QLineEdit(this);
+    place(EdWord, "EdWord", 24, 80, 137, 21);
+
+    BtnAdd = new WrapButton(QStringLiteral("Добавить слово"), this);
+    place(BtnAdd, "BtnAdd", 224, 24, 105, 37);
+
+    BtnDel = new WrapButton(QStringLiteral("Удалить слово"), this);
+    place(BtnDel, "BtnDel", 224, 120, 105, 37);
+
+    BtnClear = new WrapButton(QStringLiteral("Очистить словарь"), this);
+    place(BtnClear, "BtnClear", 224, 175, 105, 37);
+
+    BtnLoad = new WrapButton(QStringLiteral("Загрузить словарь из.."), this);
+    place(BtnLoad, "BtnLoad", 224, 234, 105, 37);
+
+    EdWVoc = new QLineEdit(this);
+    place(EdWVoc, "EdWVoc", 224, 80, 105, 21);
+
+    BtnMain = new QPushButton(QStringLiteral("Посчитать"), this);
+    place(BtnMain, "BtnMain", 48, 107, 89, 38);
+    BtnMain->setToolTip(QStringLiteral("Посчитать кол-во размещений данного слова в словаре"));
+
+    LblCount = new QLabel(this);
+    place(LblCount, "LblCount", 24, 151, 137, 67);
+    LblCount->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    LblCount->setWordWrap(true);
+    LblCount->setTextFormat(Qt::PlainText);
+    LblCount->setFont(DesignFont(13, true));
+
+    BtnCon = new QPushButton(QStringLiteral("Далее"), this);
+    place(BtnCon, "BtnCon", 48, 224, 89, 25);
+
+    MemVoc = new DictionaryView(this);
+    place(MemVoc, "MemVoc", 335, 0, 223, 279);
+    MemVoc->setModel(new MarkedInRed(MemVoc));
+    static_cast<MarkedInRed *>(MemVoc->model())->setSourceModel(m_vocabulary);
+    MemVoc->setFont(DesignFont(11));
+
+    for (QLineEdit *edit : {EdWord, EdWVoc}) {
+        edit->installEventFilter(this);
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
+            if (!PopMen->isEmpty())
+                PopMen->popup(edit->mapToGlobal(at));
+        });
+    }
+
+    setTabOrder(EdWord, BtnAdd);
+    setTabOrder(BtnAdd, BtnDel);
+    setTabOrder(BtnDel, BtnClear);
+    setTabOrder(BtnClear, BtnLoad);
+    setTabOrder(BtnLoad, EdWVoc);
+    setTabOrder(EdWVoc, BtnMain);
+    setTabOrder(BtnMain, BtnCon);
+    setTabOrder(BtnCon, MemVoc);
+
+    connect(BtnAdd, &QPushButton::clicked, this, &TMainForm::BtnAddClick);
+    connect(BtnDel, &QPushButton::clicked, this, &TMainForm::BtnDelClick);
+    connect(BtnClear, &QPushButton::clicked, this, &TMainForm::BtnClearClick);
+    connect(BtnLoad, &QPushButton::clicked, this, &TMainForm::BtnLoadClick);
+    connect(BtnMain, &QPushButton::clicked, this, &TMainForm::BtnMainClick);
+    connect(BtnCon, &QPushButton::clicked, this, &TMainForm::BtnConClick);
+
+    EdWord->setFocus();
+}
+
+void TMainForm::FormCreate()
+{
+    m_vocabulary->Clear();
+    LblCount->setVisible(false);
+    BtnCon->setVisible(false);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != EdWord && watched != EdWVoc)
+        return QWidget::eventFilter(watched, event);
+
+    if (event->type() == QEvent::KeyPress) {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        // Focus movement is not typing.
+        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
+            return false;
+        for (QChar key : TypedText(keyEvent)) {
+            EdWordKeyPress(key);
+            if (key.isNull())
+                return true;
+        }
+    } else if (event->type() == QEvent::InputMethod) {
+        // Text composed by an input method is typed too.
+        auto *imEvent = static_cast<QInputMethodEvent *>(event);
+        for (QChar key : imEvent->commitString()) {
+            EdWordKeyPress(key);
+            if (key.isNull()) {
+                imEvent->setCommitString(QString());
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+void TMainForm::EdWordKeyPress(QChar &key)
+{
+    key = FilterTypedChar(key);
+}
+
+void TMainForm::BtnAddClick()
+{
+    const QString word = EdWVoc->text();
+    if (word.isEmpty())
+        ShowMessage(this, Msg::EnterWord);
+    else if (m_vocabulary->IndexOf(word) == -1)
+        m_vocabulary->Add(word);
+    else
+        ShowMessage(this, Msg::WordExists);
+    EdWVoc->clear();
+}
+
+void TMainForm::BtnDelClick()
+{
+    const QString word = EdWVoc->text();
+    if (word.isEmpty()) {
+        ShowMessage(this, Msg::EnterWord);
+    } else {
+        const qsizetype line = m_vocabulary->IndexOf(word);
+        if (line == -1)
+            ShowMessage(this, Msg::NoSuchWord);
+        else
+            m_vocabulary->Delete(line);
+    }
+    EdWVoc->clear();
+}
+
+void TMainForm::BtnClearClick()
+{
+    m_vocabulary->Clear();
+}
+
+void TMainForm::BtnLoadClick() { }
+
+void TMainForm::SetEditMode(bool edit)
+{
+    // The control with the focus may be about to be disabled or hidden: the
+    // focus then stays with the window rather than jumping to another control.
+    if (QWidget *focused = focusWidget(); focused && focused != MemVoc)
+        setFocus(Qt::OtherFocusReason);
+
+    for (QWidget *control : {static_cast<QWidget *>(EdWord), static_cast<QWidget *>(EdWVoc),
+             static_cast<QWidget *>(BtnAdd), static_cast<QWidget *>(BtnDel), static_cast<QWidget *>(BtnClear),
+             static_cast<QWidget *>(BtnLoad), static_cast<QWidget *>(BtnMain)})
+        control->setEnabled(edit);
+    LblCount->setVisible(!edit);
+    BtnCon->setVisible(!edit);
+}
+
+void TMainForm::BtnMainClick()
+{
+    const QString word = EdWord->text();
+    if (word.isEmpty()) {
+        ShowMessage(this, Msg::EnterWord);
+        return;
+    }
+    if (m_vocabulary->Count() == 0) {
+        ShowMessage(this, Msg::FillDictionary);
+        return;
+    }
+    const DictionarySnapshot snapshot = m_vocabulary->Snapshot();
+    SetEditMode(false);
+
+    std::vector<int> matches;
+    const qsizetype count
+        = CountPlacements(word, snapshot, [&matches](int line) { matches.push_back(line); });
+    m_vocabulary->MarkLines(matches);
+    if (!matches.empty())
+        MemVoc->SelectAndShow(matches.back());
+
+    LblCount->setText(Msg::CountCaption + QString::number(count));
+}
+
+void TMainForm::BtnConClick()
+{
+    SetEditMode(true);
+    m_vocabulary->UnmarkAll();
+    MemVoc->selectAll();
+    EdWord->clear();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+class Dictionary;
+class DictionaryView;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The program's one window: counting controls on the left, dictionary editing
+// in the middle, the dictionary itself on the right.
+class TMainForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+
+    Dictionary &Vocabulary() const { return *m_vocabulary; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateControls();
+    void FormCreate();
+
+    // The key filter of both entry fields: `key` becomes U+0000 when the
+    // typed character is to be dropped.
+    void EdWordKeyPress(QChar &key);
+    void BtnAddClick();
+    void BtnDelClick();
+    void BtnClearClick();
+    void BtnLoadClick();
+    void BtnMainClick();
+    void BtnConClick();
+
+    // Edit mode (true) enables the editing controls; result mode shows the count.
+    void SetEditMode(bool edit);
+
+    QLineEdit *EdWord = nullptr;
+    QPushButton *BtnAdd = nullptr;
+    QPushButton *BtnDel = nullptr;
+    QPushButton *BtnClear = nullptr;
+    QPushButton *BtnLoad = nullptr;
+    QLineEdit *EdWVoc = nullptr;
+    QFileDialog *DiaOpen = nullptr;
+    QPushButton *BtnMain = nullptr;
+    QLabel *LblCount = nullptr;
+    QPushButton *BtnCon = nullptr;
+    DictionaryView *MemVoc = nullptr;
+    QMenu *PopMen = nullptr;
+
+    Dictionary *m_vocabulary = nullptr;
+};

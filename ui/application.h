@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An exception that escapes an event handler ends up
+// here, is shown in the error box, and the program goes on.
+class SlovarApplication final : public QApplication
+{
+    Q_OBJECT
+
+public:
+    SlovarApplication(int &argc, char **argv);
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // Qt's own Russian texts for standard buttons and dialogs.
+    void LoadQtTranslation();
+};

@@ -1,0 +1,68 @@
+#include "dictionary_view.h"
+
+#include "dictionary.h"
+
+#include <QClipboard>
+#include <QColor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <vector>
+
+QVariant MarkedInRed::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::ForegroundRole) {
+        if (QIdentityProxyModel::data(index, Dictionary::MarkedRole).toBool())
+            return QColor(255, 0, 0);
+        return {};
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+DictionaryView::DictionaryView(QWidget *parent) : QListView(parent)
+{
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(ExtendedSelection);
+    setUniformItemSizes(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    // The selection shows only while the view has the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+    setPalette(p);
+}
+
+void DictionaryView::SelectAndShow(int row)
+{
+    const QModelIndex index = model()->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void DictionaryView::keyPressEvent(QKeyEvent *event)
+{
+    if (event != QKeySequence::Copy) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    // Ranges rather than indexes: after "select all" a million rows are one range.
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QStringList words;
+    words.reserve(qsizetype(rows.size()));
+    for (int row : rows)
+        words.append(model()->index(row, 0).data().toString());
+    if (!words.isEmpty())
+        QGuiApplication::clipboard()->setText(words.join(u'\n'));
+    event->accept();
+}
