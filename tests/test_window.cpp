@@ -1,0 +1,417 @@
+#include "UMain.h"
+#include "application.h"
+#include "dictionary.h"
+#include "messages.h"
+#include "modal_answer.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+Qt::Key KeyFor(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\b':
+        return Qt::Key_Backspace;
+    case u'\r':
+        return Qt::Key_Return;
+    case u' ':
+        return Qt::Key_Space;
+    case u'-':
+        return Qt::Key_Minus;
+    case 0x1b:
+        return Qt::Key_Escape;
+    default:
+        if (c >= u'0' && c <= u'9')
+            return Qt::Key(Qt::Key_0 + (c.unicode() - u'0'));
+        return Qt::Key_unknown;
+    }
+}
+
+// Types text key by key; QTest::keyClicks cannot carry Cyrillic text.
+void Type(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, KeyFor(c), QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+    TMainForm *form = nullptr;
+
+    template <typename T> T *Control(const char *name)
+    {
+        T *control = form->findChild<T *>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    QLineEdit *EdWord() { return Control<QLineEdit>("EdWord"); }
+    QLineEdit *EdWVoc() { return Control<QLineEdit>("EdWVoc"); }
+    QPushButton *Button(const char *name) { return Control<QPushButton>(name); }
+    QLabel *LblCount() { return Control<QLabel>("LblCount"); }
+    QListView *MemVoc() { return Control<QListView>("MemVoc"); }
+    Dictionary &Voc() { return form->Vocabulary(); }
+
+    bool InEditMode()
+    {
+        for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"}) {
+            if (!Button(name)->isEnabled())
+                return false;
+        }
+        return EdWord()->isEnabled() && EdWVoc()->isEnabled() && LblCount()->isHidden()
+            && Button("BtnCon")->isHidden();
+    }
+
+    bool InResultMode()
+    {
+        for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"}) {
+            if (Button(name)->isEnabled())
+                return false;
+        }
+        return !EdWord()->isEnabled() && !EdWVoc()->isEnabled() && LblCount()->isVisible()
+            && Button("BtnCon")->isVisible();
+    }
+
+    // Clicks a button expecting exactly one plain message box with `text`.
+    void ClickExpectingMessage(const char *button, const QString &text)
+    {
+        auto seen = AnswerNextBox();
+        QTest::mouseClick(Button(button), Qt::LeftButton);
+        QVERIFY2(seen->seen, button);
+        QCOMPARE(seen->text, text);
+        QCOMPARE(seen->icon, QMessageBox::NoIcon);
+        QCOMPARE(seen->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(seen->title, ApplicationTitle());
+    }
+
+    QColor LineColour(int row)
+    {
+        return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+    }
+
+private slots:
+    void init()
+    {
+        form = new TMainForm;
+        form->show();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    void cleanup()
+    {
+        delete form;
+        form = nullptr;
+        QTest::qWait(20);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!w->isVisible(), qPrintable(u"left open: "_qs + w->metaObject()->className()));
+    }
+
+    void startsEmptyInEditMode()
+    {
+        QCOMPARE(form->windowTitle(), u"Словарь"_qs);
+        QCOMPARE(form->size(), QSize(558, 279));
+        QCOMPARE(form->minimumSize(), form->maximumSize());
+        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(MemVoc()->model()->rowCount(), 0);
+        QVERIFY(InEditMode());
+        QCOMPARE(QApplication::focusWidget(), EdWord());
+    }
+
+    void tabFollowsTheDesignedOrder()
+    {
+        const QList<const char *> order{
+            "EdWord", "BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "EdWVoc", "BtnMain", "MemVoc"};
+        EdWord()->setFocus();
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(order[i]));
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Button("BtnMain"));
+    }
+
+    void typedCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("capital Ё and ж") << u"Ёж"_qs << u"Ёж"_qs;
+        QTest::newRow("a digit is dropped") << u"ёж2"_qs << u"ёж"_qs;
+        QTest::newRow("space, hyphen, Enter, Esc") << u"к о-т\r\x1b"_qs << u"кот"_qs;
+        QTest::newRow("Latin letters") << u"Cat"_qs << u"Cat"_qs;
+        QTest::newRow("Backspace deletes") << u"кит\b\bот"_qs << u"кот"_qs;
+        QTest::newRow("other Cyrillic letters") << u"їжак"_qs << u"жак"_qs;
+    }
+
+    void typedCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        for (QLineEdit *edit : {EdWord(), EdWVoc()}) {
+            edit->setFocus();
+            Type(edit, typed);
+            QCOMPARE(edit->text(), shown);
+        }
+    }
+
+    void controlKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("shown");
+        const QString clip = u"1 2"_qs; // on the clipboard; the field holds «кот», all selected
+        QTest::newRow("Ctrl+V does not paste") << int(Qt::Key_V) << int(Qt::ControlModifier) << u"кот"_qs;
+        QTest::newRow("Ctrl+X does not cut") << int(Qt::Key_X) << int(Qt::ControlModifier) << u"кот"_qs;
+        QTest::newRow("Ctrl+Z does not undo") << int(Qt::Key_Z) << int(Qt::ControlModifier) << u"кот"_qs;
+        QTest::newRow("Shift+Insert pastes unchecked")
+            << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << clip;
+        QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << int(Qt::NoModifier) << QString();
+    }
+
+    void controlKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, shown);
+        QGuiApplication::clipboard()->setText(u"1 2"_qs);
+        QLineEdit *edit = EdWord();
+        edit->setFocus();
+        Type(edit, u"ко"_qs);
+        Type(edit, u"т"_qs); // something to undo
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void ctrlCDoesNotCopy()
+    {
+        QGuiApplication::clipboard()->setText(u"прежнее"_qs);
+        EdWVoc()->setText(u"кот"_qs);
+        EdWVoc()->setFocus();
+        EdWVoc()->selectAll();
+        QTest::keyClick(EdWVoc(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"прежнее"_qs);
+    }
+
+    void rightClickOpensNoMenu()
+    {
+        for (QLineEdit *edit : {EdWVoc(), EdWord()}) {
+            QTest::mouseClick(edit, Qt::RightButton);
+            QContextMenuEvent menuEvent(
+                QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &menuEvent);
+            QTest::qWait(20);
+            QCOMPARE(QApplication::activePopupWidget(), nullptr);
+            QCOMPARE(QApplication::focusWidget(), edit);
+        }
+    }
+
+    void addKeepsCaseAndRefusesDuplicates()
+    {
+        EdWVoc()->setFocus();
+        Type(EdWVoc(), u"Кот"_qs);
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QCOMPARE(Voc().Lines(), QStringList{u"Кот"_qs});
+        QCOMPARE(EdWVoc()->text(), QString());
+
+        Type(EdWVoc(), u"кот"_qs);
+        ClickExpectingMessage("BtnAdd", Msg::WordExists);
+        QCOMPARE(Voc().Lines(), QStringList{u"Кот"_qs});
+        QCOMPARE(EdWVoc()->text(), QString());
+
+        EdWVoc()->setText(u"дом"_qs);
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QCOMPARE(Voc().Lines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
+    }
+
+    void emptyFieldAsksForAWord_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("add") << QByteArray("BtnAdd");
+        QTest::newRow("delete") << QByteArray("BtnDel");
+        QTest::newRow("count") << QByteArray("BtnMain");
+    }
+
+    void emptyFieldAsksForAWord()
+    {
+        QFETCH(QByteArray, button);
+        // With an empty dictionary too: the word is checked first.
+        ClickExpectingMessage(button.constData(), Msg::EnterWord);
+        QCOMPARE(Voc().Count(), 0);
+        QVERIFY(InEditMode());
+    }
+
+    void deleteRemovesTheFirstEqualLine()
+    {
+        Voc().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
+        EdWVoc()->setText(u"КОТ"_qs);
+        QTest::mouseClick(Button("BtnDel"), Qt::LeftButton);
+        QCOMPARE(Voc().Lines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
+        QCOMPARE(EdWVoc()->text(), QString());
+
+        EdWVoc()->setText(u"сад"_qs);
+        ClickExpectingMessage("BtnDel", Msg::NoSuchWord);
+        QCOMPARE(Voc().Count(), 3);
+        QCOMPARE(EdWVoc()->text(), QString());
+    }
+
+    void clearEmptiesAtOnceAndKeepsTheFields()
+    {
+        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs});
+        EdWord()->setText(u"слово"_qs);
+        EdWVoc()->setText(u"лес"_qs);
+        QTest::mouseClick(Button("BtnClear"), Qt::LeftButton);
+        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(EdWord()->text(), u"слово"_qs);
+        QCOMPARE(EdWVoc()->text(), u"лес"_qs);
+        QTest::mouseClick(Button("BtnClear"), Qt::LeftButton); // nothing to clear: no message
+        QCOMPARE(Voc().Count(), 0);
+    }
+
+    void countNeedsADictionary()
+    {
+        EdWord()->setText(u"кот"_qs);
+        ClickExpectingMessage("BtnMain", Msg::FillDictionary);
+        QVERIFY(InEditMode());
+        QCOMPARE(EdWord()->text(), u"кот"_qs);
+    }
+
+    void countShowsTheResultAndContinueRestores()
+    {
+        Voc().ReplaceAll({u"ток"_qs, u"кто"_qs, u"от"_qs, u"кит"_qs, u"т"_qs});
+        EdWord()->setText(u"кот"_qs);
+        EdWVoc()->setText(u"дом"_qs);
+        QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+
+        QVERIFY(InResultMode());
+        QCOMPARE(LblCount()->text(), u"Кол-во размещений данного слова в словаре: \r\n4"_qs);
+        const QColor red(255, 0, 0);
+        for (int row : {0, 1, 2, 4})
+            QCOMPARE(LineColour(row), red);
+        QVERIFY(!LineColour(3).isValid());
+        // The selection is left on the last line coloured: «ток», the greatest match.
+        QCOMPARE(MemVoc()->currentIndex().row(), 0);
+        QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(EdWord()->text(), u"кот"_qs);
+        // The focus stays with the window; Tab then reaches the continue button.
+        QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == form);
+        QTest::keyClick(form, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Button("BtnCon"));
+
+        QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
+        QVERIFY(InEditMode());
+        for (int row = 0; row < 5; ++row)
+            QVERIFY(!LineColour(row).isValid());
+        QCOMPARE(EdWord()->text(), QString());
+        QCOMPARE(EdWVoc()->text(), u"дом"_qs);
+        QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 5);
+    }
+
+    void countWithoutMatchesSaysZero()
+    {
+        Voc().ReplaceAll({u"лес"_qs, QString()});
+        EdWord()->setText(u"кот"_qs);
+        QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+        QVERIFY(InResultMode());
+        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
+        QVERIFY(!LineColour(0).isValid());
+    }
+
+    void resultModeBlocksEditing()
+    {
+        Voc().ReplaceAll({u"кот"_qs});
+        EdWord()->setText(u"кот"_qs);
+        QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+        QVERIFY(InResultMode());
+        for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"})
+            QTest::mouseClick(Button(name), Qt::LeftButton);
+        QCOMPARE(Voc().Lines(), QStringList{u"кот"_qs});
+        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"1"_qs);
+    }
+
+    void copyFromTheDictionaryView()
+    {
+        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs, u"сад"_qs});
+        MemVoc()->setFocus();
+        MemVoc()->selectionModel()->select(MemVoc()->model()->index(2, 0), QItemSelectionModel::Select);
+        MemVoc()->selectionModel()->select(MemVoc()->model()->index(0, 0), QItemSelectionModel::Select);
+        QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"лес\nсад"_qs);
+    }
+
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain name") << u"/usr/bin/slovar"_qs << u"slovar"_qs;
+        QTest::newRow("cut at the first full stop") << u"/opt/Slovar.App.bin"_qs << u"Slovar"_qs;
+        QTest::newRow("lower case after the first") << u"/x.y/SLOVAR"_qs << u"Slovar"_qs;
+    }
+
+    void applicationTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(ApplicationTitle(path), title);
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gets a full stop") << u"Ошибка чтения"_qs << u"Ошибка чтения."_qs;
+        QTest::newRow("full stop stays single") << u"Ошибка."_qs << u"Ошибка."_qs;
+        QTest::newRow("exclamation mark is below it") << u"Ошибка!"_qs << u"Ошибка!"_qs;
+        QTest::newRow("closing bracket is below it") << u"(файл)"_qs << u"(файл)"_qs;
+        QTest::newRow("slash is above it") << u"/tmp/"_qs << u"/tmp/."_qs;
+        QTest::newRow("digit is above it") << u"код 5"_qs << u"код 5."_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(WithFullStop(message), shown);
+    }
+
+    void escapedErrorIsShownAndTheProgramGoesOn()
+    {
+        struct Failing : QObject
+        {
+            bool event(QEvent *) override { throw std::runtime_error("Сбой при чтении"); }
+        } failing;
+        auto seen = AnswerNextBox();
+        QEvent event(QEvent::User);
+        QCOMPARE(QApplication::sendEvent(&failing, &event), false);
+        QVERIFY(seen->seen);
+        QCOMPARE(seen->text, u"Сбой при чтении."_qs);
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->title, ApplicationTitle());
+
+        // The window still works.
+        EdWVoc()->setText(u"кот"_qs);
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QCOMPARE(Voc().Count(), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    SlovarApplication app(argc, argv);
+    TestWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_window.moc"
