@@ -19,12 +19,21 @@
 
 namespace {
 
+QString DesignFamily()
+{
+    // Tahoma where the system has it, else a sans of about its width (the
+    // fixed layout needs the result label to fit), else the system's sans.
+    for (const QString &family :
+        {u"Tahoma"_qs, u"Liberation Sans"_qs, u"Arimo"_qs, u"DejaVu Sans Condensed"_qs}) {
+        if (QFontDatabase::hasFamily(family))
+            return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 QFont DesignFont(int pixelSize, bool bold = false)
 {
-    // Tahoma where the system has it, the system's sans otherwise.
-    QFont font(QFontDatabase::hasFamily(QStringLiteral("Tahoma"))
-            ? QStringLiteral("Tahoma")
-            : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    QFont font(DesignFamily());
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;

@@ -6,9 +6,33 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// Draws the selection only while the view has the focus; otherwise selected
+// rows look like the others, so a selected match still shows red.
+class SelectionWhileFocused final : public QStyledItemDelegate
+{
+public:
+    explicit SelectionWhileFocused(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) { }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        if (!m_view->hasFocus())
+            plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+
+private:
+    QAbstractItemView *m_view;
+};
+
+} // namespace
 
 QVariant MarkedInRed::data(const QModelIndex &index, int role) const
 {
@@ -30,11 +54,7 @@ DictionaryView::DictionaryView(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    // The selection shows only while the view has the focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Inactive, QPalette::Base));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
-    setPalette(p);
+    setItemDelegate(new SelectionWhileFocused(this));
 }
 
 void DictionaryView::SelectAndShow(int row)

@@ -1,10 +1,18 @@
 #include "UMain.h"
 #include "application.h"
 
+#include <QIcon>
+
 int main(int argc, char *argv[])
 {
     SlovarApplication app(argc, argv);
     app.LoadQtTranslation();
+    QGuiApplication::setDesktopFileName(QStringLiteral("slovar"));
+    QIcon builtInIcon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        builtInIcon.addFile(QStringLiteral(":/icons/slovar-%1.png").arg(size), QSize(size, size));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("slovar"), builtInIcon));
+
     TMainForm MainForm;
     MainForm.show();
     return app.exec();
