@@ -1,123 +1,13 @@
-#include "UMain.h"
 #include "application.h"
-#include "dictionary.h"
-#include "messages.h"
-#include "modal_answer.h"
+#include "window_fixture.h"
 
 #include <QClipboard>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListView>
-#include <QMenu>
-#include <QPushButton>
-#include <QTest>
 
-namespace {
-
-Qt::Key KeyFor(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\b':
-        return Qt::Key_Backspace;
-    case u'\r':
-        return Qt::Key_Return;
-    case u' ':
-        return Qt::Key_Space;
-    case u'-':
-        return Qt::Key_Minus;
-    case 0x1b:
-        return Qt::Key_Escape;
-    default:
-        if (c >= u'0' && c <= u'9')
-            return Qt::Key(Qt::Key_0 + (c.unicode() - u'0'));
-        return Qt::Key_unknown;
-    }
-}
-
-// Types text key by key; QTest::keyClicks cannot carry Cyrillic text.
-void Type(QWidget *widget, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, KeyFor(c), QString(c), Qt::NoModifier);
-}
-
-} // namespace
-
-class TestWindow : public QObject
+class TestWindow : public WindowFixture
 {
     Q_OBJECT
 
-    TMainForm *form = nullptr;
-
-    template <typename T> T *Control(const char *name)
-    {
-        T *control = form->findChild<T *>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
-    }
-    QLineEdit *EdWord() { return Control<QLineEdit>("EdWord"); }
-    QLineEdit *EdWVoc() { return Control<QLineEdit>("EdWVoc"); }
-    QPushButton *Button(const char *name) { return Control<QPushButton>(name); }
-    QLabel *LblCount() { return Control<QLabel>("LblCount"); }
-    QListView *MemVoc() { return Control<QListView>("MemVoc"); }
-    Dictionary &Voc() { return form->Vocabulary(); }
-
-    bool InEditMode()
-    {
-        for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"}) {
-            if (!Button(name)->isEnabled())
-                return false;
-        }
-        return EdWord()->isEnabled() && EdWVoc()->isEnabled() && LblCount()->isHidden()
-            && Button("BtnCon")->isHidden();
-    }
-
-    bool InResultMode()
-    {
-        for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"}) {
-            if (Button(name)->isEnabled())
-                return false;
-        }
-        return !EdWord()->isEnabled() && !EdWVoc()->isEnabled() && LblCount()->isVisible()
-            && Button("BtnCon")->isVisible();
-    }
-
-    // Clicks a button expecting exactly one plain message box with `text`.
-    void ClickExpectingMessage(const char *button, const QString &text)
-    {
-        auto seen = AnswerNextBox();
-        QTest::mouseClick(Button(button), Qt::LeftButton);
-        QVERIFY2(seen->seen, button);
-        QCOMPARE(seen->text, text);
-        QCOMPARE(seen->icon, QMessageBox::NoIcon);
-        QCOMPARE(seen->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(seen->title, ApplicationTitle());
-    }
-
-    QColor LineColour(int row)
-    {
-        return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
-    }
-
 private slots:
-    void init()
-    {
-        form = new TMainForm;
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form));
-    }
-
-    void cleanup()
-    {
-        delete form;
-        form = nullptr;
-        QTest::qWait(20);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            QVERIFY2(!w->isVisible(), qPrintable(u"left open: "_qs + w->metaObject()->className()));
-    }
-
     void startsEmptyInEditMode()
     {
         QCOMPARE(form->windowTitle(), u"Словарь"_qs);

@@ -1,13 +1,17 @@
 #include "UMain.h"
 
 #include "dictionary.h"
+#include "dictionary_file.h"
 #include "dictionary_view.h"
 #include "messages.h"
 #include "placements.h"
 #include "words.h"
 #include "wrap_button.h"
 
+#include <QFileDialog>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,6 +52,13 @@ QString TypedText(const QKeyEvent *event)
     if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QString(QChar(char16_t(key - Qt::Key_A + 1)));
     return event->text();
+}
+
+DictionaryFile ReadWithWaitCursor(const QString &path)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    return ReadDictionaryFile(path);
 }
 
 } // namespace
@@ -114,6 +125,12 @@ void TMainForm::CreateControls()
     MemVoc->setModel(new MarkedInRed(MemVoc));
     static_cast<MarkedInRed *>(MemVoc->model())->setSourceModel(m_vocabulary);
     MemVoc->setFont(DesignFont(11));
+
+    DiaOpen = new QFileDialog(this);
+    DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
+    DiaOpen->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a missing file is returned too; reading it reports the error.
+    DiaOpen->setFileMode(QFileDialog::AnyFile);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
         edit->installEventFilter(this);
@@ -216,7 +233,25 @@ void TMainForm::BtnClearClick()
     m_vocabulary->Clear();
 }
 
-void TMainForm::BtnLoadClick() { }
+void TMainForm::BtnLoadClick()
+{
+    if (m_vocabulary->Count() > 0 && !ConfirmLoad(this))
+        return;
+
+    // The dictionary stays as it is until a new one has been read in full.
+    if (!m_lastFile.isEmpty())
+        DiaOpen->selectFile(m_lastFile);
+    if (DiaOpen->exec() != QDialog::Accepted || DiaOpen->selectedFiles().isEmpty())
+        return;
+    m_lastFile = DiaOpen->selectedFiles().constFirst();
+
+    const DictionaryFile file = ReadWithWaitCursor(m_lastFile);
+    if (!file.valid) {
+        ShowInvalidFile(this);
+        return;
+    }
+    m_vocabulary->ReplaceAll(file.lines);
+}
 
 void TMainForm::SetEditMode(bool edit)
 {

@@ -55,4 +55,5 @@ private:
     QMenu *PopMen = nullptr;
 
     Dictionary *m_vocabulary = nullptr;
+    QString m_lastFile; // offered again the next time DiaOpen opens
 };

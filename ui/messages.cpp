@@ -57,3 +57,22 @@ void ShowErrorBox(QWidget *parent, const QString &message)
 {
     ShowBox(parent, QMessageBox::Critical, WithFullStop(message));
 }
+
+bool ConfirmLoad(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), Msg::ConfirmLoad,
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    CentreOnScreen(&box);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void ShowInvalidFile(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), Msg::InvalidFile, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    CentreOnScreen(&box);
+    box.exec();
+}

@@ -32,5 +32,11 @@ void ShowMessage(QWidget *parent, const QString &text);
 // The error box: error icon, OK and the message with WithFullStop applied.
 void ShowErrorBox(QWidget *parent, const QString &message);
 
+// The warning before a load replaces the dictionary: OK (the default) or Cancel.
+bool ConfirmLoad(QWidget *parent);
+
+// The error dialog for a file with characters other than letters and line breaks.
+void ShowInvalidFile(QWidget *parent);
+
 // Places a dialog in the middle of the screen its parent (or the cursor) is on.
 void CentreOnScreen(QWidget *dialog);

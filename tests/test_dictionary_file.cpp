@@ -1,0 +1,495 @@
+#include "dictionary_file.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Windows-1251 bytes of the words the fixtures use.
+const QByteArray Kot("\xEA\xEE\xF2"); // кот
+const QByteArray KotUpper("\xCA\xCE\xD2"); // КОТ
+const QByteArray Dom("\xE4\xEE\xEC"); // дом
+const QByteArray CrLf("\r\n");
+
+// The word letter a single Windows-1251 byte stands for, or 0 when it stands for none.
+// Written out here rather than taken from a decoder, so the reader is checked against it.
+char16_t LetterOfByte(uchar b)
+{
+    if (b >= 0xC0)
+        return char16_t(0x0410 + (b - 0xC0)); // А..я
+    if (b == 0xA8)
+        return u'Ё';
+    if (b == 0xB8)
+        return u'ё';
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'))
+        return char16_t(b);
+    return 0;
+}
+
+// A plain statement of the format: cut at Ctrl-Z, drop one final CR LF, split at CR LF,
+// every line of letters only.
+DictionaryFile ReferenceParse(QByteArray bytes)
+{
+    if (const qsizetype stop = bytes.indexOf('\x1a'); stop >= 0)
+        bytes.truncate(stop);
+    DictionaryFile result;
+    result.valid = true;
+    if (bytes.isEmpty())
+        return result;
+    if (bytes.endsWith(CrLf))
+        bytes.chop(2);
+    QStringList lines;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype to = bytes.indexOf(CrLf, from);
+        const QByteArray line = bytes.mid(from, (to < 0 ? bytes.size() : to) - from);
+        QString text;
+        for (const char c : line) {
+            const char16_t letter = LetterOfByte(uchar(c));
+            if (letter == 0)
+                return {};
+            text.append(QChar(letter));
+        }
+        lines.append(text);
+        if (to < 0)
+            break;
+        from = to + 2;
+    }
+    result.lines = lines;
+    return result;
+}
+
+// Builds a large dictionary in memory: the Windows-1251 bytes and the lines they hold.
+class BigDictionary
+{
+public:
+    explicit BigDictionary(quint32 seed) : m_random(seed) { }
+
+    // Random words until the data is within a few bytes of `end`.
+    void RandomWordsUpTo(qsizetype end)
+    {
+        while (m_bytes.size() + 40 < end) {
+            QByteArray word;
+            const int length = int(m_random.bounded(0, 20)); // empty lines too
+            for (int i = 0; i < length; ++i)
+                word.append(RandomLetterByte());
+            AddLine(word);
+        }
+    }
+
+    // One more line whose CR LF begins exactly at `crPosition`.
+    void LineEndingAt(qsizetype crPosition)
+    {
+        RandomWordsUpTo(crPosition);
+        QByteArray word;
+        while (m_bytes.size() + word.size() < crPosition)
+            word.append(RandomLetterByte());
+        AddLine(word);
+    }
+
+    void AddWordOfLength(qsizetype length)
+    {
+        QByteArray word;
+        word.reserve(length);
+        for (qsizetype i = 0; i < length; ++i)
+            word.append(RandomLetterByte());
+        AddLine(word);
+    }
+
+    // Ends the data with a last line that has no CR LF.
+    void LastLineWithoutBreak()
+    {
+        const QByteArray word = Kot + Dom;
+        m_bytes.append(word);
+        m_lines.append(Decode(word));
+    }
+
+    const QByteArray &Bytes() const { return m_bytes; }
+    const QStringList &Lines() const { return m_lines; }
+
+private:
+    char RandomLetterByte()
+    {
+        static const QByteArray extra("\xA8\xB8"
+                                      "AZaz");
+        const quint32 pick = m_random.bounded(70);
+        if (pick < 64)
+            return char(0xC0 + pick);
+        return extra.at(pick - 64);
+    }
+
+    static QString Decode(const QByteArray &word)
+    {
+        QString text;
+        for (const char c : word)
+            text.append(QChar(LetterOfByte(uchar(c))));
+        return text;
+    }
+
+    void AddLine(const QByteArray &word)
+    {
+        m_bytes.append(word).append(CrLf);
+        m_lines.append(Decode(word));
+    }
+
+    QRandomGenerator m_random;
+    QByteArray m_bytes;
+    QStringList m_lines;
+};
+
+// Data that crosses the reader's piece boundaries in every way: CR and LF split apart, CR LF
+// ending a piece, a piece ending just before a CR, and a word longer than a whole piece.
+const BigDictionary &MultiChunkDictionary()
+{
+    static const BigDictionary big = [] {
+        const qsizetype chunk = DictionaryFileChunkSize;
+        BigDictionary made(20240517);
+        made.LineEndingAt(chunk - 1); // CR | LF
+        made.LineEndingAt(2 * chunk - 2); // CR LF |
+        made.AddWordOfLength(chunk + 1000);
+        made.LineEndingAt(4 * chunk); // | CR LF
+        made.RandomWordsUpTo(4 * chunk + chunk / 2);
+        made.LastLineWithoutBreak();
+        return made;
+    }();
+    return big;
+}
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestDictionaryFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decoderIsAvailable() { QVERIFY(QStringDecoder("windows-1251").isValid()); }
+
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QStringList>("lines");
+
+        const QStringList none;
+        QTest::newRow("CR LF lines") << Kot + CrLf + Dom + CrLf << true << QStringList{u"кот"_qs, u"дом"_qs};
+        QTest::newRow("last line without CR LF")
+            << Kot + CrLf + Dom << true << QStringList{u"кот"_qs, u"дом"_qs};
+        QTest::newRow("CR LF CR LF gives an empty line")
+            << Kot + CrLf + CrLf + Dom << true << QStringList{u"кот"_qs, QString(), u"дом"_qs};
+        QTest::newRow("final CR LF adds no line") << Kot + CrLf << true << QStringList{u"кот"_qs};
+        QTest::newRow("two final CR LF keep one empty line")
+            << Kot + CrLf + CrLf << true << QStringList{u"кот"_qs, QString()};
+        QTest::newRow("only CR LF is one empty line") << CrLf << true << QStringList{QString()};
+        QTest::newRow("leading empty line") << CrLf + Dom << true << QStringList{QString(), u"дом"_qs};
+        QTest::newRow("empty input") << QByteArray() << true << none;
+        QTest::newRow("repeated words all load") << Kot + CrLf + Kot + CrLf + KotUpper + CrLf + Kot << true
+                                                 << QStringList{u"кот"_qs, u"кот"_qs, u"КОТ"_qs, u"кот"_qs};
+        QTest::newRow("Latin letters")
+            << QByteArray("Cat\r\ndog") << true << QStringList{u"Cat"_qs, u"dog"_qs};
+        QTest::newRow("Ё and ё") << QByteArray("\xA8\xB8") << true << QStringList{u"Ёё"_qs};
+
+        QByteArray allCyrillic;
+        QString allCyrillicText;
+        for (int b = 0xC0; b <= 0xFF; ++b) {
+            allCyrillic.append(char(b));
+            allCyrillicText.append(QChar(char16_t(0x0410 + b - 0xC0)));
+        }
+        QCOMPARE(allCyrillicText.front(), QChar(u'А'));
+        QCOMPARE(allCyrillicText.back(), QChar(u'я'));
+        QTest::newRow("all of А–я") << allCyrillic << true << QStringList{allCyrillicText};
+
+        QTest::newRow("LF alone") << Kot + "\n" + Dom << false << none;
+        QTest::newRow("LF alone at the end") << Kot + "\n" << false << none;
+        QTest::newRow("LF CR") << Kot + "\n\r" + Dom << false << none;
+        QTest::newRow("lone CR followed by digits") << Kot + "\r12" + CrLf << false << none;
+        QTest::newRow("lone CR followed by a letter") << Kot + "\r" + Dom << false << none;
+        QTest::newRow("lone CR at the end") << Kot + "\r" << false << none;
+        QTest::newRow("CR CR LF") << Kot + "\r\r\n" + Dom << false << none;
+        QTest::newRow("space") << Kot + " " + Dom << false << none;
+        QTest::newRow("hyphen") << Kot + "-" + Dom << false << none;
+        QTest::newRow("digit") << Kot + "2" << false << none;
+        QTest::newRow("digit on a later line") << Kot + CrLf + Dom + CrLf + "7" << false << none;
+        QTest::newRow("tab") << Kot + "\t" << false << none;
+        QTest::newRow("NUL byte") << Kot + QByteArray(1, '\0') + Dom << false << none;
+        QTest::newRow("byte 0x98 (undefined)") << Kot + "\x98" << false << none;
+        QTest::newRow("UTF-8 byte-order mark") << "\xEF\xBB\xBF" + Kot << false << none;
+        QTest::newRow("UTF-8 text") << QByteArray("\xD0\xBA\xD0\xBE\xD1\x82") << false << none; // кот
+        QTest::newRow("UTF-16LE with byte-order mark")
+            << QByteArray("\xFF\xFE\x3A\x04\x3E\x04\x42\x04", 8) << false << none;
+        QTest::newRow("UTF-16LE without byte-order mark")
+            << QByteArray("\x3A\x04\x3E\x04\x42\x04", 6) << false << none;
+        QTest::newRow("UTF-16BE with byte-order mark")
+            << QByteArray("\xFE\xFF\x04\x3A\x04\x3E\x04\x42", 8) << false << none;
+        QTest::newRow("UTF-16LE Latin") << QByteArray("c\0a\0t\0", 6) << false << none;
+
+        QTest::newRow("Ctrl-Z ends the data")
+            << Kot + CrLf + Dom + "\x1A" + "12 \x98\n\r-" << true << QStringList{u"кот"_qs, u"дом"_qs};
+        QTest::newRow("Ctrl-Z after CR LF") << Kot + CrLf + "\x1A" + Dom << true << QStringList{u"кот"_qs};
+        QTest::newRow("Ctrl-Z first") << "\x1A" + Kot + " 1" << true << none;
+        QTest::newRow("Ctrl-Z twice") << Kot + "\x1A\x1A" << true << QStringList{u"кот"_qs};
+        QTest::newRow("Ctrl-Z between CR and LF") << Kot + "\r\x1A\n" << false << none;
+        QTest::newRow("invalid data before Ctrl-Z") << Kot + " " + "\x1A" << false << none;
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, lines);
+        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        QCOMPARE(parsed.valid, valid);
+        QCOMPARE(parsed.lines, lines);
+    }
+
+    void everySingleByte()
+    {
+        for (int b = 0; b <= 0xFF; ++b) {
+            const DictionaryFile parsed = ParseDictionaryBytes(QByteArray(1, char(b)));
+            const char16_t letter = LetterOfByte(uchar(b));
+            const QByteArray what = "byte 0x" + QByteArray::number(b, 16);
+            if (b == 0x1A) {
+                QVERIFY2(parsed.valid && parsed.lines.isEmpty(), what.constData());
+            } else if (letter != 0) {
+                QVERIFY2(parsed.valid, what.constData());
+                QCOMPARE(parsed.lines, QStringList{QString(QChar(letter))});
+            } else {
+                QVERIFY2(!parsed.valid, what.constData());
+                QVERIFY2(parsed.lines.isEmpty(), what.constData());
+            }
+        }
+    }
+
+    void matchesReferenceOnRandomData()
+    {
+        // Mostly letters and line breaks, with the odd stray byte: every rule gets exercised.
+        static const QByteArray pieces[] = {Kot, Dom, CrLf, CrLf, QByteArray("\r"), QByteArray("\n"),
+            QByteArray("\x1A"), QByteArray("1"), QByteArray("\xA8")};
+        QRandomGenerator random(7);
+        int validCount = 0;
+        for (int round = 0; round < 20000; ++round) {
+            QByteArray bytes;
+            const int count = int(random.bounded(0, 8));
+            for (int i = 0; i < count; ++i) {
+                const quint32 pick = random.bounded(100);
+                const int piece = pick < 30 ? 0 : pick < 50 ? 1 : pick < 85 ? 2 : 3 + int(pick % 6);
+                bytes.append(pieces[piece]);
+            }
+            const DictionaryFile expected = ReferenceParse(bytes);
+            const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+            const QByteArray what = bytes.toHex(' ');
+            QVERIFY2(parsed.valid == expected.valid, what.constData());
+            QVERIFY2(parsed.lines == expected.lines, what.constData());
+            validCount += expected.valid;
+        }
+        // Both outcomes must be well represented, or the comparison proves little.
+        QVERIFY(validCount > 2000);
+        QVERIFY(validCount < 18000);
+    }
+
+    void bytesAcrossPieces()
+    {
+        const BigDictionary &big = MultiChunkDictionary();
+        QVERIFY(big.Bytes().size() > 4 * DictionaryFileChunkSize);
+        QCOMPARE(big.Bytes().mid(DictionaryFileChunkSize - 1, 2), CrLf);
+        QCOMPARE(big.Bytes().mid(2 * DictionaryFileChunkSize - 2, 2), CrLf);
+        QCOMPARE(big.Bytes().mid(4 * DictionaryFileChunkSize, 2), CrLf);
+
+        const DictionaryFile parsed = ParseDictionaryBytes(big.Bytes());
+        QVERIFY(parsed.valid);
+        QCOMPARE(parsed.lines.size(), big.Lines().size());
+        QCOMPARE(parsed.lines, big.Lines());
+    }
+
+    void crAtPieceEnd_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("LF") << "\n" + Kot << true;
+        QTest::newRow("letter") << Kot << false;
+        QTest::newRow("digit") << QByteArray("1") << false;
+        QTest::newRow("CR LF") << CrLf << false;
+        QTest::newRow("Ctrl-Z") << QByteArray("\x1A") << false;
+        QTest::newRow("nothing") << QByteArray() << false;
+    }
+
+    // The CR is the last byte of the first piece; what the next piece begins with decides.
+    void crAtPieceEnd()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, valid);
+        const QByteArray first(DictionaryFileChunkSize - 1, '\xC0'); // А...
+        const QByteArray bytes = first + "\r" + after;
+        const QStringList lines
+            = valid ? QStringList{QString(first.size(), QChar(u'А')), u"кот"_qs} : QStringList();
+
+        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        QCOMPARE(parsed.valid, valid);
+        QCOMPARE(parsed.lines, lines);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"cr.txt"_qs);
+        WriteFile(path, bytes);
+        const DictionaryFile read = ReadDictionaryFile(path);
+        QCOMPARE(read.valid, valid);
+        QCOMPARE(read.lines, lines);
+    }
+
+    void faultInTheLastPiece_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("digit") << QByteArray("\r\n5") << false;
+        QTest::newRow("lone CR at the end") << QByteArray("\r") << false;
+        QTest::newRow("lone LF") << QByteArray("\n") << false;
+        QTest::newRow("Ctrl-Z before the digit") << QByteArray("\r\n\x1A"
+                                                               "5")
+                                                 << true;
+    }
+
+    void faultInTheLastPiece()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, valid);
+        const QByteArray bytes = MultiChunkDictionary().Bytes() + tail;
+        QCOMPARE(ParseDictionaryBytes(bytes).valid, valid);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        QCOMPARE(CheckDictionaryFile(path), valid);
+    }
+
+    void readFile_data() { parse_data(); }
+
+    void readFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, bytes);
+
+        const DictionaryFile read = ReadDictionaryFile(path);
+        QCOMPARE(read.valid, valid);
+        QCOMPARE(read.lines, lines);
+        QCOMPARE(CheckDictionaryFile(path), valid);
+    }
+
+    void readMultiChunkFile()
+    {
+        const BigDictionary &big = MultiChunkDictionary();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, big.Bytes());
+
+        const DictionaryFile read = ReadDictionaryFile(path);
+        QVERIFY(read.valid);
+        QCOMPARE(read.lines.size(), big.Lines().size());
+        QCOMPARE(read.lines, big.Lines());
+        QCOMPARE(read.lines, ParseDictionaryBytes(big.Bytes()).lines);
+        QVERIFY(CheckDictionaryFile(path));
+    }
+
+    void fileErrors_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << u"missing"_qs << u"файл не найден"_qs;
+        QTest::newRow("missing folder") << u"missing folder"_qs << u"файл не найден"_qs;
+        QTest::newRow("file used as a folder") << u"under a file"_qs << u"файл не найден"_qs;
+        QTest::newRow("empty name") << u"empty"_qs << u"файл не найден"_qs;
+        QTest::newRow("directory") << u"directory"_qs << u"это папка"_qs;
+        QTest::newRow("FIFO") << u"fifo"_qs << u"именованный канал"_qs;
+        QTest::newRow("socket") << u"socket"_qs << u"не обычный файл"_qs;
+        QTest::newRow("/dev/null") << u"/dev/null"_qs << u"устройство"_qs;
+        QTest::newRow("/dev/zero") << u"/dev/zero"_qs << u"устройство"_qs;
+        QTest::newRow("no read permission") << u"unreadable"_qs << u"нет прав на чтение"_qs;
+    }
+
+    void fileErrors()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString path;
+        int socketFd = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socketFd >= 0)
+                ::close(socketFd);
+        });
+
+        if (kind == u"missing") {
+            path = dir.filePath(u"нет.txt"_qs);
+        } else if (kind == u"missing folder") {
+            path = dir.filePath(u"нет/словарь.txt"_qs);
+        } else if (kind == u"under a file") {
+            WriteFile(dir.filePath(u"file"_qs), Kot);
+            path = dir.filePath(u"file/словарь.txt"_qs);
+        } else if (kind == u"empty") {
+            path = QString();
+        } else if (kind == u"directory") {
+            path = dir.path();
+        } else if (kind == u"fifo") {
+            path = dir.filePath(u"fifo"_qs);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == u"socket") {
+            path = dir.filePath(u"socket"_qs);
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        } else if (kind.startsWith(u"/dev/")) {
+            path = kind;
+        } else if (kind == u"unreadable") {
+            if (::geteuid() == 0)
+                QSKIP("root can read any file");
+            path = dir.filePath(u"закрыт.txt"_qs);
+            WriteFile(path, Kot);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        } else {
+            QFAIL("unknown kind");
+        }
+
+        const QString expected = u"Не удалось открыть файл «%1»: "_qs.arg(path);
+        try {
+            ReadDictionaryFile(path);
+            QFAIL("ReadDictionaryFile did not throw");
+        } catch (const DictionaryFileError &error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.startsWith(expected), qPrintable(message));
+            QVERIFY2(message.contains(reason), qPrintable(message));
+        }
+        QVERIFY_THROWS_EXCEPTION(DictionaryFileError, CheckDictionaryFile(path));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDictionaryFile)
+#include "test_dictionary_file.moc"
