@@ -24,7 +24,7 @@ struct SeenDialog
 // Waits in the background until the active modal widget is a T and hands it
 // to `act`. After a few seconds it gives up and closes whatever modal widget
 // is open, so that a wrong or missing dialog fails the test instead of hanging it.
-template<typename T> void OnNextModal(std::function<void(T *)> act)
+template <typename T> void OnNextModal(std::function<void(T *)> act)
 {
     auto *timer = new QTimer(qApp);
     auto attempts = std::make_shared<int>(0);

@@ -60,7 +60,8 @@ private slots:
         QVERIFY(confirmation->seen);
         QCOMPARE(confirmation->text, Msg::ConfirmLoad);
         QCOMPARE(confirmation->icon, QMessageBox::Warning);
-        QCOMPARE(confirmation->buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
+        QCOMPARE(confirmation->buttons,
+            (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
         QCOMPARE(confirmation->defaultButton, QMessageBox::Ok);
         QCOMPARE(Voc().Lines(), previous);
     }

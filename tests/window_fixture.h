@@ -50,7 +50,7 @@ class WindowFixture : public QObject
 protected:
     TMainForm *form = nullptr;
 
-    template<typename T> T *Control(const char *name)
+    template <typename T> T *Control(const char *name)
     {
         T *control = form->findChild<T *>(QString::fromLatin1(name));
         if (!control)
@@ -71,7 +71,8 @@ protected:
             if (!Button(name)->isEnabled())
                 return false;
         }
-        return EdWord()->isEnabled() && EdWVoc()->isEnabled() && LblCount()->isHidden() && Button("BtnCon")->isHidden();
+        return EdWord()->isEnabled() && EdWVoc()->isEnabled() && LblCount()->isHidden()
+            && Button("BtnCon")->isHidden();
     }
 
     bool InResultMode()
@@ -96,7 +97,10 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    QColor LineColour(int row) { return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>(); }
+    QColor LineColour(int row)
+    {
+        return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
+    }
 
 protected slots:
     void init()

@@ -8,16 +8,18 @@
 #include "words.h"
 #include "wrap_button.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QScopeGuard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <vector>
 
@@ -241,7 +243,12 @@ void TMainForm::BtnLoadClick()
     // The dictionary stays as it is until a new one has been read in full.
     if (!m_lastFile.isEmpty())
         DiaOpen->selectFile(m_lastFile);
-    if (DiaOpen->exec() != QDialog::Accepted || DiaOpen->selectedFiles().isEmpty())
+    const bool chosen = DiaOpen->exec() == QDialog::Accepted && !DiaOpen->selectedFiles().isEmpty();
+    // A name typed quickly and confirmed with Enter can leave the name completer's
+    // popup open after the dialog has closed; it would swallow the next click.
+    for (QCompleter *completer : DiaOpen->findChildren<QCompleter *>())
+        completer->popup()->hide();
+    if (!chosen)
         return;
     m_lastFile = DiaOpen->selectedFiles().constFirst();
 

@@ -61,7 +61,7 @@ void ShowErrorBox(QWidget *parent, const QString &message)
 bool ConfirmLoad(QWidget *parent)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), Msg::ConfirmLoad,
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+        QMessageBox::Ok | QMessageBox::Cancel, parent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
@@ -71,7 +71,8 @@ bool ConfirmLoad(QWidget *parent)
 
 void ShowInvalidFile(QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Ошибка"), Msg::InvalidFile, QMessageBox::Ok, parent);
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Ошибка"), Msg::InvalidFile, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     CentreOnScreen(&box);
     box.exec();
