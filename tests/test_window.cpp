@@ -67,6 +67,8 @@ private slots:
         QTest::newRow("Shift+Insert pastes unchecked")
             << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << clip;
         QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << int(Qt::NoModifier) << QString();
+        QTest::newRow("Ctrl+Backspace types DEL, dropped") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
+                                                         << u"кот"_qs;
     }
 
     void controlKeys()

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -53,6 +54,8 @@ QString TypedText(const QKeyEvent *event)
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QString(QChar(char16_t(key - Qt::Key_A + 1)));
+    if (control && key == Qt::Key_Backspace)
+        return QString(QChar(char16_t(0x7F)));
     return event->text();
 }
 
@@ -135,6 +138,7 @@ void TMainForm::CreateControls()
     DiaOpen->setFileMode(QFileDialog::AnyFile);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
+        edit->setMaxLength(std::numeric_limits<int>::max()); // a word may be of any length
         edit->installEventFilter(this);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
