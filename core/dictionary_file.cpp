@@ -1,5 +1,6 @@
 #include "dictionary_file.h"
 
+#include "snapshot.h"
 #include "words.h"
 
 #include <QDir>
@@ -23,40 +24,83 @@ namespace {
 
 constexpr char CtrlZ = '\x1a';
 
-// IsWordLetter answered for every UTF-16 unit at once, one bit each (8 KiB), so the scan over
-// the decoded text makes no call per character and the alphabet stays defined in one place.
-class LetterTable
+// What each byte of the file is, worked out once with the decoder: a word letter (with its
+// unit, folded unit and letter bit), CR, LF or anything else. Windows-1251 has one unit per
+// byte, so the file is then decoded, checked and summarised in one pass over its bytes with
+// no call per character, and the alphabet stays defined by IsWordLetter alone.
+class ByteTable
 {
 public:
-    LetterTable()
+    enum Kind : quint8 { Invalid, Letter, Cr, Lf };
+
+    struct Entry
     {
-        for (int u = 0; u <= 0xFFFF; ++u) {
-            if (IsWordLetter(QChar(char16_t(u))))
-                m_bits[u >> 6] |= quint64(1) << (u & 63);
+        char16_t unit = 0;
+        char16_t folded = 0;
+        quint8 bit = 0;
+        Kind kind = Invalid;
+    };
+
+    ByteTable()
+    {
+        QStringDecoder whole("windows-1251");
+        if (!whole.isValid())
+            return;
+        std::array<char, 256> all;
+        for (int b = 0; b < 256; ++b)
+            all[size_t(b)] = char(b);
+        const QString decodedAll = whole(QByteArrayView(all.data(), qsizetype(all.size())));
+        if (decodedAll.size() != qsizetype(all.size()))
+            return; // not one unit per byte: this reader cannot use the code page
+        const UnitClasses &classes = ClassesOfUnits();
+        for (int b = 0; b < 256; ++b) {
+            QStringDecoder one("windows-1251");
+            const QString decoded = one(QByteArrayView(&all[size_t(b)], 1));
+            // A byte the code page does not define stays invalid.
+            if (one.hasError() || decoded.size() != 1 || decoded[0] != decodedAll[b])
+                continue;
+            Entry &entry = m_entries[size_t(b)];
+            entry.unit = decoded[0].unicode();
+            if (entry.unit == u'\r') {
+                entry.kind = Cr;
+            } else if (entry.unit == u'\n') {
+                entry.kind = Lf;
+            } else if (IsWordLetter(QChar(entry.unit))) {
+                const UnitClasses::Class unitClass = classes(entry.unit);
+                entry.kind = Letter;
+                entry.folded = unitClass.folded;
+                entry.bit = unitClass.bit;
+            }
         }
+        m_valid = true;
     }
 
-    bool Contains(char16_t u) const { return (m_bits[u >> 6] >> (u & 63)) & 1; }
+    bool IsValid() const { return m_valid; }
+    const Entry &operator[](char byte) const { return m_entries[uchar(byte)]; }
 
 private:
-    std::array<quint64, 1024> m_bits{};
+    std::array<Entry, 256> m_entries{};
+    bool m_valid = false;
 };
 
-const LetterTable &Letters()
+const ByteTable &Bytes()
 {
-    static const LetterTable table;
+    static const ByteTable table;
     return table;
 }
 
-// Decodes the data piece by piece and splits it into lines as it goes. Only the unfinished last
-// line is carried from one piece to the next, so the whole text is never held twice, and the
-// first invalid character stops the work at once.
+// Splits the data into lines piece by piece, checking every byte as it goes, so the first
+// invalid byte stops the work at once. The lines of a piece are kept in one block of text:
+// each line is a QString that shares the block (and ends with a '\0' there). A million lines
+// then cost a few dozen allocations instead of a million and less than half the memory,
+// which is most of the time a large file takes to load. A line kept elsewhere keeps its
+// block, two megabytes at most, until it is changed or dropped.
 class DictionaryParser
 {
 public:
     explicit DictionaryParser(bool keepLines) : m_keepLines(keepLines) { }
 
-    bool CanDecode() const { return m_decoder.isValid(); }
+    bool CanDecode() const { return m_bytes.IsValid(); }
 
     // False once the data is known to be invalid or a Ctrl-Z has ended it.
     bool WantsMore() const { return m_valid && !m_ended; }
@@ -65,93 +109,99 @@ public:
     DictionaryFile Finish();
 
 private:
-    static constexpr qsizetype DecodeStep = 64 * 1024;
-
-    void Split(QByteArrayView bytes);
+    void StartPiece(qsizetype size);
+    void EndLine();
     void Fail()
     {
         m_valid = false;
         m_lines = QStringList();
-        m_buffer = QString();
-        m_tail = 0;
+        m_signatures = QList<LineSignature>();
+        m_piece = QString();
+        m_lineStart = m_write = m_pieceEnd = nullptr;
     }
 
-    void AddLine(const QChar *begin, qsizetype length)
-    {
-        if (m_keepLines)
-            m_lines.append(QString(begin, length));
-    }
-
-    QStringDecoder m_decoder{"windows-1251"};
-    const LetterTable &m_letters = Letters();
+    const ByteTable &m_bytes = Bytes();
     const bool m_keepLines;
-    QString m_buffer; // the unfinished line, followed by the piece being split
-    qsizetype m_tail = 0; // length of the unfinished line at the front of m_buffer
-    bool m_crPending = false; // the last piece ended with a CR: the next unit must be LF
+    QString m_piece; // the block that the lines of the current piece share
+    char16_t *m_lineStart = nullptr; // the unfinished line, in m_piece
+    char16_t *m_write = nullptr; // where its next unit goes
+    char16_t *m_pieceEnd = nullptr;
+    SignatureBuilder m_signature; // of the unfinished line
+    bool m_crPending = false; // the last byte was a CR: the next one must be LF
     bool m_valid = true;
     bool m_ended = false;
     QStringList m_lines;
+    QList<LineSignature> m_signatures;
 };
+
+void DictionaryParser::StartPiece(qsizetype size)
+{
+    // Every byte gives at most one unit (a CR LF gives the '\0' after its line), and one more
+    // unit ends a last line that has no CR LF.
+    if (m_pieceEnd - m_write >= size + 1)
+        return;
+    // The unfinished line moves to the new block; a line longer than a piece gets room to
+    // grow, so that it is not copied once per piece.
+    const qsizetype carried = m_write - m_lineStart;
+    QString piece(carried + size + 1 + (carried > size ? carried : 0), Qt::Uninitialized);
+    char16_t *const begin = piece.data_ptr().data();
+    if (carried > 0)
+        std::memcpy(begin, m_lineStart, size_t(carried) * sizeof(char16_t));
+    m_lineStart = begin;
+    m_write = begin + carried;
+    m_pieceEnd = begin + piece.size();
+    m_piece = std::move(piece);
+}
+
+void DictionaryParser::EndLine()
+{
+    if (!m_keepLines)
+        return;
+    const qsizetype length = m_write - m_lineStart;
+    *m_write++ = u'\0';
+    QString::DataPointer line = m_piece.data_ptr(); // one more reference to the block
+    line.ptr = m_lineStart;
+    line.size = length;
+    m_lines.append(QString(std::move(line)));
+    m_signatures.append(m_signature.Take());
+    Q_ASSERT(m_signatures.constLast().SameText(SignatureOf(m_lines.constLast())));
+    m_lineStart = m_write;
+}
 
 void DictionaryParser::Feed(QByteArrayView bytes)
 {
     if (!WantsMore())
         return;
+    if (!CanDecode())
+        return Fail();
     if (const qsizetype stop = bytes.indexOf(CtrlZ); stop >= 0) {
         bytes = bytes.first(stop);
         m_ended = true;
     }
-    // Small steps keep the decoded text in cache between decoding and splitting, and let
-    // random data be refused after a few kilobytes.
-    for (qsizetype pos = 0; pos < bytes.size() && m_valid; pos += DecodeStep)
-        Split(bytes.sliced(pos, std::min(DecodeStep, bytes.size() - pos)));
-}
+    if (m_keepLines)
+        StartPiece(bytes.size());
 
-void DictionaryParser::Split(QByteArrayView bytes)
-{
-    if (!m_decoder.isValid())
-        return Fail();
-    const qsizetype needed = m_tail + m_decoder.requiredSpace(bytes.size());
-    if (m_buffer.size() < needed)
-        m_buffer.resize(needed);
-    QChar *const begin = m_buffer.data();
-    const QChar *const end = m_decoder.appendToBuffer(begin + m_tail, bytes);
-    if (m_decoder.hasError())
-        return Fail();
-
-    const QChar *p = begin + m_tail;
-    const QChar *lineStart = begin;
-    if (m_crPending) {
-        if (p == end)
-            return;
-        if (p->unicode() != u'\n')
-            return Fail();
-        m_crPending = false;
-        AddLine(begin, m_tail);
-        lineStart = ++p;
-    }
-    while (p != end) {
-        const char16_t u = p->unicode();
-        if (m_letters.Contains(u)) {
-            ++p;
+    for (const char byte : bytes) {
+        const ByteTable::Entry &entry = m_bytes[byte];
+        if (m_crPending) {
+            // Only CR LF may end a line; a lone CR or LF is just another non-letter.
+            if (entry.kind != ByteTable::Lf)
+                return Fail();
+            m_crPending = false;
+            EndLine();
             continue;
         }
-        // Only CR LF may end a line; a lone CR or LF is just another non-letter.
-        if (u != u'\r')
-            return Fail();
-        if (p + 1 == end) {
+        if (entry.kind == ByteTable::Letter) {
+            if (m_keepLines) {
+                *m_write++ = entry.unit;
+                m_signature.Add(entry.folded, entry.bit);
+            }
+        } else if (entry.kind == ByteTable::Cr) {
             m_crPending = true;
-            break;
-        }
-        if (p[1].unicode() != u'\n')
+        } else {
             return Fail();
-        AddLine(lineStart, p - lineStart);
-        p += 2;
-        lineStart = p;
+        }
     }
-    m_tail = p - lineStart;
-    if (lineStart != begin && m_tail > 0)
-        std::memmove(begin, lineStart, m_tail * sizeof(QChar));
 }
 
 DictionaryFile DictionaryParser::Finish()
@@ -160,11 +210,10 @@ DictionaryFile DictionaryParser::Finish()
         Fail();
     if (!m_valid)
         return {};
-    if (m_tail > 0) // a final CR LF starts no line; anything after it does
-        AddLine(m_buffer.constData(), m_tail);
-    m_buffer = QString();
-    m_tail = 0;
-    return {true, std::move(m_lines)};
+    if (m_write != m_lineStart) // a final CR LF starts no line; anything after it does
+        EndLine();
+    m_piece = QString();
+    return {true, std::move(m_lines), std::move(m_signatures)};
 }
 
 [[noreturn]] void Throw(const QString &failure, const QString &path, const QString &reason)

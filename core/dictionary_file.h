@@ -1,5 +1,7 @@
 #pragma once
 
+#include "snapshot.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,8 @@ struct DictionaryFile
 {
     bool valid = false;
     QStringList lines; // empty when !valid
+    // One per line, made while the line was read (the classes are not marked).
+    QList<LineSignature> signatures;
 };
 
 // Files are read in pieces of this many bytes, each checked before the next is read, so invalid

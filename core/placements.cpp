@@ -2,22 +2,41 @@
 
 #include "words.h"
 
-#include <QMultiHash>
-
+#include <array>
+#include <bit>
 #include <vector>
 
 namespace {
 
-// Letter counts of the word, and a scratch table for the line under test,
-// both indexed by folded unit so that any character can be handled.
+// Letter counts of the word, and a scratch count for the line under test.
+// Letters are counted by their LetterBit; any other unit by its folded value,
+// in tables made only for a word that has such units.
 class UnitBudget
 {
 public:
-    explicit UnitBudget(QStringView word) : m_available(0x10000, 0), m_taken(0x10000, 0)
+    explicit UnitBudget(QStringView word)
     {
-        for (QChar c : word)
-            ++m_available[FoldUnit(c.unicode())];
+        for (QChar c : word) {
+            const UnitClasses::Class unit = m_classes(c.unicode());
+            m_letters |= quint64(1) << unit.bit;
+            if (unit.bit != OtherUnitBit) {
+                const qsizetype count = ++m_available[unit.bit];
+                if (count <= LineSignature::MaxMultiplicity)
+                    m_atLeast[size_t(count)] |= quint64(1) << unit.bit;
+            } else {
+                if (m_otherAvailable.empty()) {
+                    m_otherAvailable.assign(0x10000, 0);
+                    m_otherTaken.assign(0x10000, 0);
+                }
+                ++m_otherAvailable[unit.folded];
+            }
+        }
     }
+
+    // The word's letters as in LineSignature::letters.
+    quint64 Letters() const { return m_letters; }
+    // The letters the word has at least `times` times (up to MaxMultiplicity).
+    quint64 AtLeast(int times) const { return m_atLeast[size_t(times)]; }
 
     // True when every folded unit of `line` is available often enough.
     bool Covers(QStringView line)
@@ -25,80 +44,116 @@ public:
         bool ok = true;
         qsizetype used = 0;
         for (; used < line.size(); ++used) {
-            const char16_t folded = FoldUnit(line[used].unicode());
-            if (++m_taken[folded] > m_available[folded]) {
+            const UnitClasses::Class unit = m_classes(line[used].unicode());
+            const bool fits = unit.bit != OtherUnitBit
+                ? ++m_taken[unit.bit] <= m_available[unit.bit]
+                : !m_otherTaken.empty() && ++m_otherTaken[unit.folded] <= m_otherAvailable[unit.folded];
+            if (!fits) {
                 ok = false;
                 ++used;
                 break;
             }
         }
-        for (qsizetype i = 0; i < used; ++i)
-            m_taken[FoldUnit(line[i].unicode())] = 0;
+        for (qsizetype i = 0; i < used; ++i) {
+            const UnitClasses::Class unit = m_classes(line[i].unicode());
+            if (unit.bit != OtherUnitBit)
+                m_taken[unit.bit] = 0;
+            else if (!m_otherTaken.empty())
+                m_otherTaken[unit.folded] = 0;
+        }
         return ok;
     }
 
 private:
-    std::vector<quint32> m_available;
-    std::vector<quint32> m_taken;
+    const UnitClasses &m_classes = ClassesOfUnits();
+    quint64 m_letters = 0;
+    std::array<quint64, LineSignature::MaxMultiplicity + 1> m_atLeast{};
+    std::array<qsizetype, 64> m_available{};
+    std::array<qsizetype, 64> m_taken{};
+    std::vector<quint32> m_otherAvailable;
+    std::vector<quint32> m_otherTaken;
 };
 
-// Finds, among matching lines, the first line of each class of equal words.
-class ClassIndex
+// CompareWords(lines[a], lines[b]) > 0, from the signatures where they can tell.
+bool IsGreater(const DictionarySnapshot &snapshot, qsizetype a, qsizetype b)
 {
-public:
-    explicit ClassIndex(const QStringList &lines) : m_lines(lines) { }
-
-    // True when `line` is the first of its class seen so far.
-    bool IsNewClass(int line, quint64 hash)
-    {
-        for (auto it = m_firstByHash.constFind(hash); it != m_firstByHash.cend() && it.key() == hash; ++it) {
-            if (CompareWords(m_lines[*it], m_lines[line]) == 0)
-                return false;
-        }
-        m_firstByHash.insert(hash, line);
-        return true;
+    const LineSignature &sa = snapshot.signatures[a];
+    const LineSignature &sb = snapshot.signatures[b];
+    constexpr quint8 unknown = LineSignature::UnknownRank;
+    if (sa.first != unknown && sb.first != unknown) {
+        if (sa.first != sb.first)
+            return sa.first > sb.first;
+        if (sa.second != sb.second && sa.second != unknown && sb.second != unknown)
+            return sa.second > sb.second;
     }
-
-private:
-    const QStringList &m_lines;
-    QMultiHash<quint64, int> m_firstByHash;
-};
+    return CompareWords(snapshot.lines[a], snapshot.lines[b]) > 0;
+}
 
 // The pass that finds the matching classes and marks their first lines.
 qsizetype MarkMatches(QStringView word, const DictionarySnapshot &snapshot, const MarkLine &mark)
 {
-    const LineSignature wordSignature = SignatureOf(word);
-    const quint64 foreign = ~wordSignature.letters;
     const QStringList &lines = snapshot.lines;
     const LineSignature *signatures = snapshot.signatures.constData();
     const qsizetype lineCount = snapshot.signatures.size();
 
     UnitBudget budget(word);
-    ClassIndex classes(lines);
-    std::vector<int> firstLines;
-    int greatest = -1;
+    const quint64 foreign = ~budget.Letters();
+    const quint64 scarce = ~budget.AtLeast(2);
+    // By the line's Multiplicity(): the letters the word has fewer times than that.
+    std::array<quint64, LineSignature::MaxMultiplicity + 1> fewer;
+    for (int times = 0; times <= LineSignature::MaxMultiplicity; ++times)
+        fewer[size_t(times)] = ~budget.AtLeast(std::max(times, 2));
+
+    // Matches are kept as one bit per line: a count that matches a million
+    // lines stores 125 KB rather than megabytes of indexes.
+    std::vector<quint64> matched(mark ? size_t(lineCount + 63) / 64 : 0);
+    qsizetype count = 0;
+    qsizetype greatest = -1;
 
     for (qsizetype i = 0; i < lineCount; ++i) {
+        // Only the first line of a class can count; one AND rejects a line
+        // with a letter the word lacks, another one with a letter the word
+        // has only once but the line twice.
         const LineSignature &s = signatures[i];
-        if (s.length == 0 || s.length > wordSignature.length || (s.letters & foreign) != 0)
+        if (!(s.flags & LineSignature::FirstOfClass) || s.letters == 0 || (s.letters & foreign) != 0
+            || (s.repeated & scarce) != 0)
             continue;
-        const int line = int(i);
-        if (!budget.Covers(lines[line]) || !classes.IsNewClass(line, s.hash))
-            continue;
-        firstLines.push_back(line);
-        if (greatest < 0 || CompareWords(lines[line], lines[greatest]) > 0)
-            greatest = line;
+        if (s.flags & LineSignature::NeedsText) {
+            if (!budget.Covers(lines[i]))
+                continue;
+        } else if (const quint64 tight = s.repeated & fewer[size_t(s.Multiplicity())]; tight != 0) {
+            // Some repeated letters are in the word fewer times than the line's
+            // most repeated letter is in the line. If that is all of them, the
+            // most repeated one is among them. If only that one occurs more
+            // than twice, the others occur twice, which the word has.
+            if (tight == s.repeated)
+                continue;
+            if (s.flags & LineSignature::SingleTop) {
+                if (tight & (quint64(1) << s.top))
+                    continue;
+            } else if (!budget.Covers(lines[i])) {
+                continue;
+            }
+        }
+        ++count;
+        if (mark)
+            matched[size_t(i) / 64] |= quint64(1) << (i % 64);
+        // The first two units order almost every pair; the rest need the text.
+        if (greatest < 0 || IsGreater(snapshot, i, greatest))
+            greatest = i;
     }
 
-    if (mark) {
-        for (int line : firstLines) {
-            if (line != greatest)
-                mark(line);
+    if (mark && count > 0) {
+        for (size_t w = 0; w < matched.size(); ++w) {
+            for (quint64 bits = matched[w]; bits != 0; bits &= bits - 1) {
+                const qsizetype line = qsizetype(w * 64) + std::countr_zero(bits);
+                if (line != greatest)
+                    mark(int(line));
+            }
         }
-        if (greatest >= 0)
-            mark(greatest);
+        mark(int(greatest));
     }
-    return qsizetype(firstLines.size());
+    return count;
 }
 
 } // namespace

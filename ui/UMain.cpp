@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "application.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "dictionary_view.h"
@@ -21,8 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <functional>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -156,12 +157,24 @@ void TMainForm::CreateControls()
     setTabOrder(BtnMain, BtnCon);
     setTabOrder(BtnCon, MemVoc);
 
-    connect(BtnAdd, &QPushButton::clicked, this, &TMainForm::BtnAddClick);
-    connect(BtnDel, &QPushButton::clicked, this, &TMainForm::BtnDelClick);
-    connect(BtnClear, &QPushButton::clicked, this, &TMainForm::BtnClearClick);
-    connect(BtnLoad, &QPushButton::clicked, this, &TMainForm::BtnLoadClick);
-    connect(BtnMain, &QPushButton::clicked, this, &TMainForm::BtnMainClick);
-    connect(BtnCon, &QPushButton::clicked, this, &TMainForm::BtnConClick);
+    // Qt Widgets is built without exception support: an exception leaving a handler would unwind
+    // through its frames without running their destructors, leaking the click's event and
+    // guards. Each command shows its own failure in the error box instead.
+    const auto command = [this](void (TMainForm::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                ShowCurrentException(this);
+            }
+        };
+    };
+    connect(BtnAdd, &QPushButton::clicked, this, command(&TMainForm::BtnAddClick));
+    connect(BtnDel, &QPushButton::clicked, this, command(&TMainForm::BtnDelClick));
+    connect(BtnClear, &QPushButton::clicked, this, command(&TMainForm::BtnClearClick));
+    connect(BtnLoad, &QPushButton::clicked, this, command(&TMainForm::BtnLoadClick));
+    connect(BtnMain, &QPushButton::clicked, this, command(&TMainForm::BtnMainClick));
+    connect(BtnCon, &QPushButton::clicked, this, command(&TMainForm::BtnConClick));
 
     EdWord->setFocus();
 }
@@ -212,9 +225,7 @@ void TMainForm::BtnAddClick()
     const QString word = EdWVoc->text();
     if (word.isEmpty())
         ShowMessage(this, Msg::EnterWord);
-    else if (m_vocabulary->IndexOf(word) == -1)
-        m_vocabulary->Add(word);
-    else
+    else if (!m_vocabulary->AddIfAbsent(word))
         ShowMessage(this, Msg::WordExists);
     EdWVoc->clear();
 }
@@ -256,12 +267,12 @@ void TMainForm::BtnLoadClick()
         return;
     m_lastFile = DiaOpen->selectedFiles().constFirst();
 
-    const DictionaryFile file = ReadWithWaitCursor(m_lastFile);
+    DictionaryFile file = ReadWithWaitCursor(m_lastFile);
     if (!file.valid) {
         ShowInvalidFile(this);
         return;
     }
-    m_vocabulary->ReplaceAll(file.lines);
+    m_vocabulary->ReplaceAll(file.lines, std::move(file.signatures));
 }
 
 void TMainForm::SetEditMode(bool edit)
@@ -293,12 +304,17 @@ void TMainForm::BtnMainClick()
     const DictionarySnapshot snapshot = m_vocabulary->Snapshot();
     SetEditMode(false);
 
-    std::vector<int> matches;
-    const qsizetype count
-        = CountPlacements(word, snapshot, [&matches](int line) { matches.push_back(line); });
-    m_vocabulary->MarkLines(matches);
-    if (!matches.empty())
-        MemVoc->SelectAndShow(matches.back());
+    // The lines are marked as they are found; the view hears of it once.
+    qsizetype count = 0;
+    int lastMarked = -1;
+    m_vocabulary->MarkLines([&](const std::function<void(int)> &mark) {
+        count = CountPlacements(word, snapshot, [&](int line) {
+            mark(line);
+            lastMarked = line;
+        });
+    });
+    if (lastMarked >= 0)
+        MemVoc->SelectAndShow(lastMarked);
 
     LblCount->setText(Msg::CountCaption + QString::number(count));
 }

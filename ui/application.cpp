@@ -13,14 +13,23 @@ bool SlovarApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::bad_alloc &) {
-        ShowErrorBox(activeWindow(), QStringLiteral("Недостаточно памяти"));
-    } catch (const std::exception &e) {
-        ShowErrorBox(activeWindow(), QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowErrorBox(activeWindow(), QStringLiteral("Непредвиденная ошибка"));
+        ShowCurrentException(activeWindow());
     }
     return false;
+}
+
+void ShowCurrentException(QWidget *parent)
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc &) {
+        ShowErrorBox(parent, QStringLiteral("Недостаточно памяти"));
+    } catch (const std::exception &e) {
+        ShowErrorBox(parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowErrorBox(parent, QStringLiteral("Непредвиденная ошибка"));
+    }
 }
 
 void SlovarApplication::LoadQtTranslation()

@@ -16,3 +16,6 @@ public:
     // Qt's own Russian texts for standard buttons and dialogs.
     void LoadQtTranslation();
 };
+
+// Shows the exception being handled in the error box; call it from a catch block.
+void ShowCurrentException(QWidget *parent);

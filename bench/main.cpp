@@ -1,0 +1,264 @@
+// slovar-bench: builds deterministic dictionaries, times the core and the window on them, and
+// prints one table of medians. Every trial runs in a fresh child process.
+//
+//   slovar-bench [--runs N] [--sizes 10000,100000,...]
+//   slovar-bench --make LINES FILE      writes one of the dictionaries
+//   slovar-bench --core FILE | --window FILE   one trial, for a profiler
+
+#include "generator.h"
+#include "measure.h"
+#include "trials.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+#ifndef SLOVAR_BENCH_BUILD_TYPE
+#define SLOVAR_BENCH_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+using Results = std::map<QString, QList<double>>; // key → one value per trial
+
+struct Size
+{
+    qsizetype lines = 0;
+    QString path;
+    qint64 bytes = 0;
+    Results results;
+};
+
+// Runs this program again for one trial and adds what it printed to `results`.
+void RunChild(const QStringList &arguments, Results &results)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0) {
+        std::fprintf(stderr, "slovar-bench: the trial %s failed\n", qPrintable(arguments.join(u' ')));
+        std::exit(1);
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            results[QString::fromLatin1(parts[0])].append(parts[1].toDouble());
+    }
+}
+
+// One row of the table: how to get each column's value, and the target it is held to.
+struct Row
+{
+    QString label;
+    std::function<std::optional<double>(const Results &)> value;
+    int decimals = 1;
+    QString target = {}; // empty: no target
+    qsizetype targetSize = 0; // the column the target applies to
+    double limit = 0;
+};
+
+std::optional<double> Key(const Results &r, const QString &key)
+{
+    const auto it = r.find(key);
+    if (it == r.end() || it->second.isEmpty())
+        return std::nullopt;
+    return Median(it->second);
+}
+
+std::function<std::optional<double>(const Results &)> Of(const QString &key)
+{
+    return [key](const Results &r) { return Key(r, key); };
+}
+
+QString CpuModel()
+{
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuinfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpuinfo.readAll().split('\n')) {
+            if (line.startsWith("model name"))
+                return QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+        }
+    }
+    return QSysInfo::currentCpuArchitecture();
+}
+
+double TotalRamGb()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> first = meminfo.readLine().simplified().split(' ');
+        if (first.size() >= 2)
+            return first[1].toDouble() / 1024.0 / 1024.0;
+    }
+    return 0;
+}
+
+QString Padded(const QString &text, int width, bool left)
+{
+    // Counted in characters, so that Cyrillic labels line up.
+    const QString padding(std::max<qsizetype>(0, width - text.size()), u' ');
+    return left ? text + padding : padding + text;
+}
+
+int RunParent(const QList<qsizetype> &lineCounts, int runs)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "slovar-bench: no temporary directory\n");
+        return 1;
+    }
+    std::vector<Size> sizes;
+    for (qsizetype lines : lineCounts) {
+        Size size;
+        size.lines = lines;
+        size.path = dir.filePath(u"words-%1.txt"_qs.arg(lines));
+        const QByteArray bytes = MakeDictionaryBytes(lines, DictionarySeed);
+        QFile file(size.path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qPrintable(size.path));
+            return 1;
+        }
+        size.bytes = bytes.size();
+        sizes.push_back(size);
+    }
+
+    for (Size &size : sizes) {
+        std::fprintf(stderr, "%lld lines:", qlonglong(size.lines));
+        for (int run = 0; run < runs; ++run) {
+            RunChild({u"--core"_qs, size.path}, size.results);
+            RunChild({u"--window"_qs, size.path}, size.results);
+            std::fprintf(stderr, " %d", run + 1);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    const qsizetype million = 1000000;
+    const qsizetype sixteenMb = lineCounts.contains(1600000) ? 1600000 : million;
+    std::vector<Row> rows;
+    rows.push_back({u"file size, MB"_qs, {}, 1});
+    rows.push_back({u"read and check the file (core)"_qs, Of(u"read"_qs), 1});
+    rows.push_back({u"find the lines equal as words (core)"_qs, Of(u"replace"_qs), 1});
+    rows.push_back(
+        {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 500, 16 MB"_qs, sixteenMb, 500});
+    rows.push_back({u"load: click → lines shown, with dialog"_qs, Of(u"load_click"_qs), 1});
+    for (int length : CountedWordLengths) {
+        const QString n = QString::number(length);
+        rows.push_back({u"count, %1 letters (core)"_qs.arg(n), Of(u"count"_qs + n), 2});
+        rows.push_back({u"  plain pass over the lines"_qs, Of(u"pass"_qs + n), 2});
+        rows.push_back({u"  count ÷ plain pass"_qs,
+            [n](const Results &r) -> std::optional<double> {
+                const auto count = Key(r, u"count"_qs + n);
+                const auto pass = Key(r, u"pass"_qs + n);
+                if (!count || !pass || *pass <= 0)
+                    return std::nullopt;
+                return *count / *pass;
+            },
+            2, u"≤ 1×"_qs, million, 1});
+        rows.push_back({u"  matches"_qs, Of(u"matches"_qs + n), 0});
+    }
+    for (int length : CountedWordLengths) {
+        const QString n = QString::number(length);
+        rows.push_back({u"click «Посчитать» → number, %1 letters"_qs.arg(n), Of(u"click"_qs + n), 1,
+            u"≤ 50"_qs, million, 50});
+        rows.push_back({u"click «Далее» → edit mode, after %1"_qs.arg(n), Of(u"con"_qs + n), 1, u"≤ 50"_qs,
+            million, 50});
+    }
+    rows.push_back({u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 50"_qs, million, 50});
+    rows.push_back({u"delete the last line"_qs, Of(u"delete_last"_qs), 1, u"≤ 50"_qs, million, 50});
+    rows.push_back({u"delete the first line"_qs, Of(u"delete_first"_qs), 1, u"≤ 50"_qs, million, 50});
+    rows.push_back({u"clear"_qs, Of(u"clear"_qs), 1, u"≤ 50"_qs, million, 50});
+    rows.push_back({u"RSS, dictionary loaded in the window, MB"_qs, Of(u"rss_loaded"_qs), 0});
+    rows.push_back({u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 200"_qs, million, 200});
+
+    const QLocale english(QLocale::English);
+    std::printf("slovar-bench: %s build, %d fresh processes per size and kind, medians; times in ms\n",
+        SLOVAR_BENCH_BUILD_TYPE, runs);
+    std::printf("machine: %d cores, %s, %.1f GB RAM, Qt %s\n", QThread::idealThreadCount(),
+        qPrintable(CpuModel()), TotalRamGb(), qVersion());
+    std::printf("counted words: %s\n\n", qPrintable([] {
+        QStringList words;
+        for (int length : CountedWordLengths)
+            words.append(length <= 20 ? CountedWord(length) : CountedWord(length).left(12) + u"…"_qs);
+        return words.join(u", ");
+    }()));
+
+    const int labelWidth = 42;
+    const int columnWidth = 11;
+    QString header = Padded(u"dictionary lines"_qs, labelWidth, true);
+    for (const Size &size : sizes)
+        header += Padded(english.toString(size.lines), columnWidth, false);
+    header += u"   target"_qs;
+    std::printf("%s\n", qPrintable(header));
+    for (const Row &row : rows) {
+        QString line = Padded(row.label, labelWidth, true);
+        std::optional<double> judged;
+        for (const Size &size : sizes) {
+            const std::optional<double> value
+                = row.value ? row.value(size.results) : std::optional<double>(double(size.bytes) / 1e6);
+            QString cell = value ? english.toString(*value, 'f', row.decimals) : u"—"_qs;
+            if (value && row.target.contains(u'×'))
+                cell += u'×';
+            line += Padded(cell, columnWidth, false);
+            if (size.lines == row.targetSize)
+                judged = value;
+        }
+        if (!row.target.isEmpty()) {
+            line += u"   "_qs + row.target;
+            if (judged)
+                line += *judged <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
+        }
+        std::printf("%s\n", qPrintable(line));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const QString mode = argc >= 3 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == u"--core") {
+        QCoreApplication app(argc, argv);
+        return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
+    }
+    if (mode == u"--window")
+        return RunWindowTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == u"--make" && argc >= 4) {
+        // The same file a run measures, kept for profiling a trial by hand.
+        QFile file(QString::fromLocal8Bit(argv[3]));
+        const QByteArray bytes = MakeDictionaryBytes(QByteArray(argv[2]).toLongLong(), DictionarySeed);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
+    }
+
+    QCoreApplication app(argc, argv);
+    int runs = 5;
+    QList<qsizetype> lineCounts{10000, 100000, 1000000, 1600000};
+    const QStringList arguments = app.arguments();
+    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == u"--runs") {
+            runs = std::max(1, arguments[i + 1].toInt());
+        } else if (arguments[i] == u"--sizes") {
+            lineCounts.clear();
+            for (const QString &n : arguments[i + 1].split(u','))
+                lineCounts.append(n.toLongLong());
+        } else {
+            std::fprintf(stderr, "usage: slovar-bench [--runs N] [--sizes 10000,100000,...]\n");
+            return 1;
+        }
+    }
+    return RunParent(lineCounts, runs);
+}

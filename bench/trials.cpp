@@ -1,0 +1,220 @@
+#include "trials.h"
+
+#include "UMain.h"
+#include "answer_dialogs.h"
+#include "application.h"
+#include "dictionary.h"
+#include "dictionary_file.h"
+#include "generator.h"
+#include "measure.h"
+#include "placements.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+void Report(const char *key, double value)
+{
+    std::printf("%s %.6f\n", key, value);
+}
+
+void Report(const QString &key, double value)
+{
+    Report(qPrintable(key), value);
+}
+
+// The yardstick for the count: one pass over the same lines that reads every character and
+// does the least possible with it.
+[[gnu::noinline]] quint64 PlainPass(const QStringList &lines)
+{
+    quint64 sum = 0;
+    for (const QString &line : lines) {
+        for (QChar c : line)
+            sum += c.unicode();
+    }
+    return sum;
+}
+
+// Counts paint events per widget, so that a command is timed until its result is on screen.
+class PaintWatch final : public QObject
+{
+public:
+    void Watch(QWidget *widget) { widget->installEventFilter(this); }
+    void Reset() { m_painted.clear(); }
+
+    // Processes events until every widget in `widgets` has painted since the last Reset().
+    bool WaitFor(std::initializer_list<QWidget *> widgets)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            bool all = true;
+            for (QWidget *w : widgets)
+                all = all && m_painted.count(w) > 0;
+            if (all)
+                return true;
+            if (waited.elapsed() > 20000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_painted[watched];
+        return false;
+    }
+
+private:
+    std::map<QObject *, int> m_painted;
+};
+
+[[noreturn]] void Fail(const QString &what)
+{
+    std::fprintf(stderr, "slovar-bench: %s\n", qPrintable(what));
+    std::exit(2);
+}
+
+} // namespace
+
+QString CountedWord(int length)
+{
+    return MakeRussianWord(length, DictionarySeed + quint64(length));
+}
+
+int RunCoreTrial(const QString &path, int repeats)
+{
+    QElapsedTimer timer;
+    timer.start();
+    DictionaryFile file = ReadDictionaryFile(path);
+    Report("read", Milliseconds(timer.nsecsElapsed()));
+    if (!file.valid)
+        Fail(u"the generated file was refused: "_qs + path);
+
+    // As the window does it: the signatures made while reading, the classes found here.
+    Dictionary dictionary;
+    timer.restart();
+    dictionary.ReplaceAll(file.lines, std::move(file.signatures));
+    Report("replace", Milliseconds(timer.nsecsElapsed()));
+    file = {};
+    Report("rss_core", ProcessMemoryMb("VmRSS"));
+
+    // Marks go into a table like the dictionary's own, made beforehand.
+    std::vector<bool> marked(size_t(dictionary.Count()));
+    quint64 sink = 0;
+    for (int length : CountedWordLengths) {
+        const QString word = CountedWord(length);
+        QList<double> counts;
+        QList<double> passes;
+        qsizetype matches = 0;
+        for (int r = 0; r < repeats; ++r) {
+            std::fill(marked.begin(), marked.end(), false);
+            timer.restart();
+            matches = CountPlacements(
+                word, dictionary.Snapshot(), [&marked](int line) { marked[size_t(line)] = true; });
+            counts.append(Milliseconds(timer.nsecsElapsed()));
+
+            timer.restart();
+            sink += PlainPass(dictionary.Snapshot().lines);
+            passes.append(Milliseconds(timer.nsecsElapsed()));
+        }
+        Report(u"count%1"_qs.arg(length), Median(counts));
+        Report(u"pass%1"_qs.arg(length), Median(passes));
+        Report(u"matches%1"_qs.arg(length), double(matches));
+    }
+    Report("sink", double(sink % 7));
+    return 0;
+}
+
+int RunWindowTrial(int &argc, char **argv, const QString &path)
+{
+    SlovarApplication app(argc, argv);
+    TMainForm form;
+    const auto control = [&form](const char *name) {
+        auto *widget = form.findChild<QWidget *>(QString::fromLatin1(name));
+        if (!widget)
+            Fail(u"no control "_qs + QString::fromLatin1(name));
+        return widget;
+    };
+    auto *dialog = form.findChild<QFileDialog *>(QStringLiteral("DiaOpen"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto *view = qobject_cast<QAbstractItemView *>(control("MemVoc"));
+    auto *label = qobject_cast<QLabel *>(control("LblCount"));
+    auto *edWord = qobject_cast<QLineEdit *>(control("EdWord"));
+    auto *edWVoc = qobject_cast<QLineEdit *>(control("EdWVoc"));
+    QWidget *btnMain = control("BtnMain");
+    Dictionary &dictionary = form.Vocabulary();
+
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        Fail(u"the window was not shown"_qs);
+    QTest::qWait(50);
+
+    PaintWatch painted;
+    for (QWidget *w :
+        {view->viewport(), static_cast<QWidget *>(label), btnMain, static_cast<QWidget *>(edWVoc)})
+        painted.Watch(w);
+    DialogAnswerer answers;
+    answers.ChooseFile(path);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 chosen = -1;
+    answers.onFileChosen = [&] { chosen = clock.nsecsElapsed(); };
+    QObject::connect(&dictionary, &Dictionary::modelReset, &form, [&] { painted.Reset(); });
+    const auto timed = [&](const char *button, std::initializer_list<QWidget *> shown) {
+        painted.Reset();
+        const qint64 start = clock.nsecsElapsed();
+        QTest::mouseClick(control(button), Qt::LeftButton);
+        if (!painted.WaitFor(shown))
+            Fail(u"nothing was painted after "_qs + QString::fromLatin1(button));
+        if (!answers.unexpectedMessages.isEmpty())
+            Fail(u"a message appeared: "_qs + answers.unexpectedMessages.join(u" / "));
+        return clock.nsecsElapsed() - start;
+    };
+
+    const qint64 start = clock.nsecsElapsed();
+    const qint64 loadClick = timed("BtnLoad", {view->viewport()});
+    const qint64 shown = start + loadClick;
+    if (dictionary.Count() == 0 || view->model()->rowCount() != dictionary.Count() || chosen < 0)
+        Fail(u"the dictionary was not loaded"_qs);
+    Report("load_click", Milliseconds(loadClick));
+    Report("load", Milliseconds(shown - chosen));
+    QTest::qWait(20);
+    Report("rss_loaded", ProcessMemoryMb("VmRSS"));
+
+    for (int length : CountedWordLengths) {
+        edWord->setText(CountedWord(length));
+        Report(u"click%1"_qs.arg(length), Milliseconds(timed("BtnMain", {label, view->viewport()})));
+        Report(u"shown%1"_qs.arg(length), label->text().section(u'\n', -1).toDouble());
+        Report(u"con%1"_qs.arg(length), Milliseconds(timed("BtnCon", {btnMain, view->viewport()})));
+    }
+
+    // A word no generated line has, so the duplicate check reads every signature; then the same
+    // word deleted from the end, and the first line deleted, which moves every other line.
+    const QString absent = QString(30, u'ъ');
+    const qsizetype before = dictionary.Count();
+    edWVoc->setText(absent);
+    // The view lays its rows out again after a row comes or goes, then repaints.
+    Report("add", Milliseconds(timed("BtnAdd", {edWVoc, view->viewport()})));
+    edWVoc->setText(absent);
+    Report("delete_last", Milliseconds(timed("BtnDel", {edWVoc, view->viewport()})));
+    edWVoc->setText(dictionary.Line(0));
+    Report("delete_first", Milliseconds(timed("BtnDel", {edWVoc, view->viewport()})));
+    if (dictionary.Count() != before - 1)
+        Fail(u"add and delete did not work as expected"_qs);
+    Report("clear", Milliseconds(timed("BtnClear", {view->viewport()})));
+    if (dictionary.Count() != 0)
+        Fail(u"the dictionary was not cleared"_qs);
+    Report("peak", ProcessMemoryMb("VmHWM"));
+    return 0;
+}

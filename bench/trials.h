@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The words counted in every trial: lower-case Russian words of these lengths.
+inline constexpr std::array<int, 4> CountedWordLengths{5, 10, 20, 100};
+inline constexpr std::uint64_t DictionarySeed = 20240611;
+
+QString CountedWord(int length);
+
+// One trial runs in a fresh process, so that every load meets an unused heap as a user's first
+// load does. A trial prints "key value" lines on stdout; times are in milliseconds.
+
+// Reads and checks the file with the core alone, then counts each word `repeats` times next to
+// the plain pass and prints the medians.
+int RunCoreTrial(const QString &path, int repeats);
+
+// Drives the window offscreen: load, count and "Далее" for each word, add, delete, clear.
+int RunWindowTrial(int &argc, char **argv, const QString &path);
