@@ -43,11 +43,12 @@ struct Size
 void RunChild(const QStringList &arguments, Results &results)
 {
     QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
         || child.exitCode() != 0) {
-        std::fprintf(stderr, "slovar-bench: the trial %s failed\n", qPrintable(arguments.join(u' ')));
+        // Qt's warnings are shown only when they may explain a failure.
+        std::fprintf(stderr, "slovar-bench: the trial %s failed:\n%s\n", qPrintable(arguments.join(u' ')),
+            child.readAllStandardError().constData());
         std::exit(1);
     }
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -133,6 +134,13 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
         sizes.push_back(size);
     }
 
+    // One discarded trial of each kind first: the first processes to touch a lot of memory on a
+    // freshly started virtual machine pay for the host backing it, which no user load does.
+    if (!sizes.empty()) {
+        Results discarded;
+        RunChild({u"--core"_qs, sizes.back().path}, discarded);
+        RunChild({u"--window"_qs, sizes.back().path}, discarded);
+    }
     for (Size &size : sizes) {
         std::fprintf(stderr, "%lld lines:", qlonglong(size.lines));
         for (int run = 0; run < runs; ++run) {
@@ -182,7 +190,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     rows.push_back({u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 200"_qs, million, 200});
 
     const QLocale english(QLocale::English);
-    std::printf("slovar-bench: %s build, %d fresh processes per size and kind, medians; times in ms\n",
+    std::printf("slovar-bench: %s build, %d fresh processes per size and kind (after one discarded), "
+                "medians; times in ms\n",
         SLOVAR_BENCH_BUILD_TYPE, runs);
     std::printf("machine: %d cores, %s, %.1f GB RAM, Qt %s\n", QThread::idealThreadCount(),
         qPrintable(CpuModel()), TotalRamGb(), qVersion());

@@ -106,8 +106,8 @@ void MarkFirstOfClass(const QStringList &lines, QList<LineSignature> &signatures
         return;
 
     // The first line of each class among those, found in line order, in an
-    // open-addressed table that keeps the hash beside the line so that most
-    // probes read no signature. At most 60 % full.
+    // open-addressed table that keeps the hash beside the line, so that a
+    // probe reads no signature. At most 60 % full.
     struct Slot
     {
         quint32 hash;
@@ -126,8 +126,8 @@ void MarkFirstOfClass(const QStringList &lines, QList<LineSignature> &signatures
                 slot = {hash, qint32(i)};
                 break;
             }
-            if (slot.hash == hash && s[slot.line].SameText(s[i])
-                && CompareWords(lines[slot.line], lines[i]) == 0) {
+            // Equal hashes are almost always equal lines: straight to the text.
+            if (slot.hash == hash && CompareWords(lines[slot.line], lines[i]) == 0) {
                 s[i].flags &= ~LineSignature::FirstOfClass;
                 break;
             }

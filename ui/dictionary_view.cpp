@@ -82,14 +82,15 @@ void DictionaryView::SelectAndShow(int row)
 void DictionaryView::selectAll()
 {
     // Qt's own selectAll() looks at every row to skip hidden ones: a million
-    // index lookups for one range.
+    // index lookups for what is here always one range.
     const int rows = model() ? model()->rowCount(rootIndex()) : 0;
-    if (rows == 0 || (selectionMode() != ExtendedSelection && selectionMode() != MultiSelection)) {
+    if (rows == 0 || (selectionMode() != ExtendedSelection && selectionMode() != MultiSelection)
+        || selectionBehavior() != SelectItems) {
         QListView::selectAll();
         return;
     }
     const QItemSelection all(model()->index(0, 0, rootIndex()), model()->index(rows - 1, 0, rootIndex()));
-    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void DictionaryView::dataChanged(
