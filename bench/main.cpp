@@ -82,6 +82,18 @@ std::function<std::optional<double>(const Results &)> Of(const QString &key)
     return [key](const Results &r) { return Key(r, key); };
 }
 
+// The ratio of two medians, such as a time to its yardstick.
+std::function<std::optional<double>(const Results &)> Ratio(const QString &key, const QString &yardstick)
+{
+    return [key, yardstick](const Results &r) -> std::optional<double> {
+        const auto value = Key(r, key);
+        const auto base = Key(r, yardstick);
+        if (!value || !base || *base <= 0)
+            return std::nullopt;
+        return *value / *base;
+    };
+}
+
 QString CpuModel()
 {
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
@@ -138,12 +150,14 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     // freshly started virtual machine pay for the host backing it, which no user load does.
     if (!sizes.empty()) {
         Results discarded;
+        RunChild({u"--yardstick"_qs, sizes.back().path}, discarded);
         RunChild({u"--core"_qs, sizes.back().path}, discarded);
         RunChild({u"--window"_qs, sizes.back().path}, discarded);
     }
     for (Size &size : sizes) {
         std::fprintf(stderr, "%lld lines:", qlonglong(size.lines));
         for (int run = 0; run < runs; ++run) {
+            RunChild({u"--yardstick"_qs, size.path}, size.results);
             RunChild({u"--core"_qs, size.path}, size.results);
             RunChild({u"--window"_qs, size.path}, size.results);
             std::fprintf(stderr, " %d", run + 1);
@@ -155,24 +169,20 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     const qsizetype sixteenMb = lineCounts.contains(1600000) ? 1600000 : million;
     std::vector<Row> rows;
     rows.push_back({u"file size, MB"_qs, {}, 1});
-    rows.push_back({u"read and check the file (core)"_qs, Of(u"read"_qs), 1});
-    rows.push_back({u"find the lines equal as words (core)"_qs, Of(u"replace"_qs), 1});
+    rows.push_back({u"yardstick: read + 4 B fresh memory a byte"_qs, Of(u"yardstick"_qs), 1});
+    rows.push_back({u"read, check, store, find equal lines (core)"_qs, Of(u"read"_qs), 1});
+    rows.push_back({u"swap the store into the model (core)"_qs, Of(u"replace"_qs), 2});
     rows.push_back(
-        {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 500, 16 MB"_qs, sixteenMb, 500});
+        {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 150, 16 MB"_qs, sixteenMb, 150});
+    rows.push_back(
+        {u"  load ÷ yardstick"_qs, Ratio(u"load"_qs, u"yardstick"_qs), 2, u"≤ 1.5×"_qs, sixteenMb, 1.5});
     rows.push_back({u"load: click → lines shown, with dialog"_qs, Of(u"load_click"_qs), 1});
     for (int length : CountedWordLengths) {
         const QString n = QString::number(length);
         rows.push_back({u"count, %1 letters (core)"_qs.arg(n), Of(u"count"_qs + n), 2});
         rows.push_back({u"  plain pass over the lines"_qs, Of(u"pass"_qs + n), 2});
-        rows.push_back({u"  count ÷ plain pass"_qs,
-            [n](const Results &r) -> std::optional<double> {
-                const auto count = Key(r, u"count"_qs + n);
-                const auto pass = Key(r, u"pass"_qs + n);
-                if (!count || !pass || *pass <= 0)
-                    return std::nullopt;
-                return *count / *pass;
-            },
-            2, u"≤ 1×"_qs, million, 1});
+        rows.push_back(
+            {u"  count ÷ plain pass"_qs, Ratio(u"count"_qs + n, u"pass"_qs + n), 2, u"≤ 1×"_qs, million, 1});
         rows.push_back({u"  matches"_qs, Of(u"matches"_qs + n), 0});
     }
     for (int length : CountedWordLengths) {
@@ -182,12 +192,15 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
         rows.push_back({u"click «Далее» → edit mode, after %1"_qs.arg(n), Of(u"con"_qs + n), 1, u"≤ 50"_qs,
             million, 50});
     }
-    rows.push_back({u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 50"_qs, million, 50});
-    rows.push_back({u"delete the last line"_qs, Of(u"delete_last"_qs), 1, u"≤ 50"_qs, million, 50});
-    rows.push_back({u"delete the first line"_qs, Of(u"delete_first"_qs), 1, u"≤ 50"_qs, million, 50});
-    rows.push_back({u"clear"_qs, Of(u"clear"_qs), 1, u"≤ 50"_qs, million, 50});
+    rows.push_back(
+        {u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
+    rows.push_back({u"delete the last line"_qs, Of(u"delete_last"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
+    rows.push_back(
+        {u"delete the first line"_qs, Of(u"delete_first"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
+    rows.push_back({u"clear"_qs, Of(u"clear"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
     rows.push_back({u"RSS, dictionary loaded in the window, MB"_qs, Of(u"rss_loaded"_qs), 0});
-    rows.push_back({u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 200"_qs, million, 200});
+    rows.push_back(
+        {u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 120, 16 MB"_qs, sixteenMb, 120});
 
     const QLocale english(QLocale::English);
     std::printf("slovar-bench: %s build, %d fresh processes per size and kind (after one discarded), "
@@ -244,6 +257,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
     }
+    if (mode == u"--yardstick")
+        return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")
         return RunWindowTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == u"--make" && argc >= 4) {

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,11 +33,11 @@ void Report(const QString &key, double value)
 
 // The yardstick for the count: one pass over the same lines that reads every character and
 // does the least possible with it.
-[[gnu::noinline]] quint64 PlainPass(const QStringList &lines)
+[[gnu::noinline]] quint64 PlainPass(const LineStore &lines)
 {
     quint64 sum = 0;
-    for (const QString &line : lines) {
-        for (QChar c : line)
+    for (qsizetype i = 0, n = lines.Count(); i < n; ++i) {
+        for (QChar c : lines.Line(i))
             sum += c.unicode();
     }
     return sum;
@@ -97,19 +98,15 @@ int RunCoreTrial(const QString &path, int repeats)
     timer.start();
     DictionaryFile file = ReadDictionaryFile(path);
     Report("read", Milliseconds(timer.nsecsElapsed()));
-    if (!file.valid)
+    if (!file.IsValid())
         Fail(u"the generated file was refused: "_qs + path);
 
-    // As the window does it: the signatures made while reading, the classes found here.
     Dictionary dictionary;
     timer.restart();
-    dictionary.ReplaceAll(file.lines, std::move(file.signatures));
+    dictionary.ReplaceAll(std::move(file.lines));
     Report("replace", Milliseconds(timer.nsecsElapsed()));
-    file = {};
     Report("rss_core", ProcessMemoryMb("VmRSS"));
 
-    // Marks go into a table like the dictionary's own, made beforehand.
-    std::vector<bool> marked(size_t(dictionary.Count()));
     quint64 sink = 0;
     for (int length : CountedWordLengths) {
         const QString word = CountedWord(length);
@@ -117,20 +114,44 @@ int RunCoreTrial(const QString &path, int repeats)
         QList<double> passes;
         qsizetype matches = 0;
         for (int r = 0; r < repeats; ++r) {
-            std::fill(marked.begin(), marked.end(), false);
             timer.restart();
-            matches = CountPlacements(
-                word, dictionary.Snapshot(), [&marked](int line) { marked[size_t(line)] = true; });
+            matches = CountPlacements(word, dictionary.Store()).count;
             counts.append(Milliseconds(timer.nsecsElapsed()));
 
             timer.restart();
-            sink += PlainPass(dictionary.Snapshot().lines);
+            sink += PlainPass(dictionary.Store());
             passes.append(Milliseconds(timer.nsecsElapsed()));
         }
         Report(u"count%1"_qs.arg(length), Median(counts));
         Report(u"pass%1"_qs.arg(length), Median(passes));
         Report(u"matches%1"_qs.arg(length), double(matches));
     }
+    Report("sink", double(sink % 7));
+    return 0;
+}
+
+int RunYardstickTrial(const QString &path)
+{
+    // What any program pays to take in this file on this machine: the file read into one fresh
+    // buffer, then four bytes of fresh memory per byte of the file written page by page.
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(u"cannot open "_qs + path);
+    const qint64 size = file.size();
+    std::unique_ptr<char[]> bytes(new char[size_t(size)]);
+    if (file.read(bytes.get(), size) != size)
+        Fail(u"cannot read "_qs + path);
+    const size_t fresh = size_t(size) * 4;
+    std::unique_ptr<char[]> memory(new char[fresh]);
+    for (size_t at = 0; at < fresh; at += 4096)
+        memory[at] = bytes[at % size_t(size)];
+    const double elapsed = Milliseconds(timer.nsecsElapsed());
+    quint64 sink = 0;
+    for (size_t at = 0; at < fresh; at += 4096)
+        sink += uchar(memory[at]);
+    Report("yardstick", elapsed);
     Report("sink", double(sink % 7));
     return 0;
 }
@@ -208,7 +229,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     Report("add", Milliseconds(timed("BtnAdd", {edWVoc, view->viewport()})));
     edWVoc->setText(absent);
     Report("delete_last", Milliseconds(timed("BtnDel", {edWVoc, view->viewport()})));
-    edWVoc->setText(dictionary.Line(0));
+    edWVoc->setText(dictionary.Line(0).toString());
     Report("delete_first", Milliseconds(timed("BtnDel", {edWVoc, view->viewport()})));
     if (dictionary.Count() != before - 1)
         Fail(u"add and delete did not work as expected"_qs);

@@ -18,5 +18,8 @@ QString CountedWord(int length);
 // the plain pass and prints the medians.
 int RunCoreTrial(const QString &path, int repeats);
 
+// Times the yardstick of a load: reading the file and touching fresh memory in proportion.
+int RunYardstickTrial(const QString &path);
+
 // Drives the window offscreen: load, count and "Далее" for each word, add, delete, clear.
 int RunWindowTrial(int &argc, char **argv, const QString &path);

@@ -2,8 +2,8 @@
 
 #include "words.h"
 
+#include <algorithm>
 #include <array>
-#include <bit>
 #include <vector>
 
 namespace {
@@ -75,10 +75,10 @@ private:
 };
 
 // CompareWords(lines[a], lines[b]) > 0, from the signatures where they can tell.
-bool IsGreater(const DictionarySnapshot &snapshot, qsizetype a, qsizetype b)
+bool IsGreater(const LineStore &lines, qsizetype a, qsizetype b)
 {
-    const LineSignature &sa = snapshot.signatures[a];
-    const LineSignature &sb = snapshot.signatures[b];
+    const LineSignature &sa = lines.Signature(a);
+    const LineSignature &sb = lines.Signature(b);
     constexpr quint8 unknown = LineSignature::UnknownRank;
     if (sa.first != unknown && sb.first != unknown) {
         if (sa.first != sb.first)
@@ -86,15 +86,22 @@ bool IsGreater(const DictionarySnapshot &snapshot, qsizetype a, qsizetype b)
         if (sa.second != sb.second && sa.second != unknown && sb.second != unknown)
             return sa.second > sb.second;
     }
-    return CompareWords(snapshot.lines[a], snapshot.lines[b]) > 0;
+    return CompareWords(lines.Line(a), lines.Line(b)) > 0;
 }
 
-// The pass that finds the matching classes and marks their first lines.
-qsizetype MarkMatches(QStringView word, const DictionarySnapshot &snapshot, const MarkLine &mark)
+} // namespace
+
+PlacementCount CountPlacements(QStringView word, const LineStore &lines)
 {
-    const QStringList &lines = snapshot.lines;
-    const LineSignature *signatures = snapshot.signatures.constData();
-    const qsizetype lineCount = snapshot.signatures.size();
+    const LineSignature *signatures = lines.Signatures();
+    const qsizetype lineCount = lines.Count();
+
+    // Matches are kept as one bit per line: a count that matches a million lines stores 125 KB
+    // rather than megabytes of indexes.
+    PlacementCount result;
+    result.matched = LineBits(lineCount);
+    if (word.isEmpty())
+        return result;
 
     UnitBudget budget(word);
     const quint64 foreign = ~budget.Letters();
@@ -104,69 +111,35 @@ qsizetype MarkMatches(QStringView word, const DictionarySnapshot &snapshot, cons
     for (int times = 0; times <= LineSignature::MaxMultiplicity; ++times)
         fewer[size_t(times)] = ~budget.AtLeast(std::max(times, 2));
 
-    // Matches are kept as one bit per line: a count that matches a million
-    // lines stores 125 KB rather than megabytes of indexes.
-    std::vector<quint64> matched(mark ? size_t(lineCount + 63) / 64 : 0);
-    qsizetype count = 0;
-    qsizetype greatest = -1;
-
     for (qsizetype i = 0; i < lineCount; ++i) {
-        // Only the first line of a class can count; one AND rejects a line
-        // with a letter the word lacks, another one with a letter the word
-        // has only once but the line twice.
+        // Only the first line of a class can count; one AND rejects a line with a letter the
+        // word lacks, another one with a letter the word has only once but the line twice.
         const LineSignature &s = signatures[i];
         if (!(s.flags & LineSignature::FirstOfClass) || s.letters == 0 || (s.letters & foreign) != 0
             || (s.repeated & scarce) != 0)
             continue;
         if (s.flags & LineSignature::NeedsText) {
-            if (!budget.Covers(lines[i]))
+            if (!budget.Covers(lines.Line(i)))
                 continue;
         } else if (const quint64 tight = s.repeated & fewer[size_t(s.Multiplicity())]; tight != 0) {
-            // Some repeated letters are in the word fewer times than the line's
-            // most repeated letter is in the line. If that is all of them, the
-            // most repeated one is among them. If only that one occurs more
-            // than twice, the others occur twice, which the word has.
+            // Some repeated letters are in the word fewer times than the line's most repeated
+            // letter is in the line. If that is all of them, the most repeated one is among
+            // them. If only that one occurs more than twice, the others occur twice, which the
+            // word has.
             if (tight == s.repeated)
                 continue;
             if (s.flags & LineSignature::SingleTop) {
                 if (tight & (quint64(1) << s.top))
                     continue;
-            } else if (!budget.Covers(lines[i])) {
+            } else if (!budget.Covers(lines.Line(i))) {
                 continue;
             }
         }
-        ++count;
-        if (mark)
-            matched[size_t(i) / 64] |= quint64(1) << (i % 64);
+        result.matched.Set(i);
         // The first two units order almost every pair; the rest need the text.
-        if (greatest < 0 || IsGreater(snapshot, i, greatest))
-            greatest = i;
+        if (result.lastMarked < 0 || IsGreater(lines, i, result.lastMarked))
+            result.lastMarked = i;
     }
-
-    if (mark && count > 0) {
-        for (size_t w = 0; w < matched.size(); ++w) {
-            for (quint64 bits = matched[w]; bits != 0; bits &= bits - 1) {
-                const qsizetype line = qsizetype(w * 64) + std::countr_zero(bits);
-                if (line != greatest)
-                    mark(int(line));
-            }
-        }
-        mark(int(greatest));
-    }
-    return count;
-}
-
-} // namespace
-
-qsizetype CountPlacements(QStringView word, const DictionarySnapshot &snapshot, const MarkLine &mark)
-{
-    Q_ASSERT(snapshot.lines.size() == snapshot.signatures.size());
-    if (word.isEmpty())
-        return 0;
-    return MarkMatches(word, snapshot, mark);
-}
-
-qsizetype CountPlacements(QStringView word, const QStringList &lines, const MarkLine &mark)
-{
-    return CountPlacements(word, DictionarySnapshot::FromLines(lines), mark);
+    result.count = result.matched.Count();
+    return result;
 }

@@ -1,22 +1,30 @@
 #pragma once
 
-#include "snapshot.h"
+#include "line_bits.h"
+#include "line_store.h"
 
+#include <QStringList>
 #include <QStringView>
 
-#include <functional>
+struct PlacementCount
+{
+    qsizetype count = 0;
+    // The first line of each matching class.
+    LineBits matched;
+    // The line marked last: the first line of the greatest matching class in CompareWords
+    // order; -1 when nothing matched.
+    qsizetype lastMarked = -1;
+};
 
-// Called with the index of a dictionary line to colour as a match.
-using MarkLine = std::function<void(int line)>;
-
-// How many dictionary words are placements of `word`: words made of some of
-// its letters, each letter position used at most once, in any order, case
-// ignored. Lines equal as words form one class, which counts once and whose
-// first line is marked. The greatest matching class (in CompareWords order) is
-// marked last; the others are marked in line order. Empty lines never match.
+// How many dictionary words are placements of `word`: words made of some of its letters, each
+// letter position used at most once, in any order, case ignored. Lines equal as words form one
+// class, which counts once and whose first line is matched. Empty lines never match.
 //
-// The cost is linear in the dictionary's size whatever the word's length: a
-// line matches when its folded units form a sub-multiset of the word's.
-qsizetype CountPlacements(QStringView word, const DictionarySnapshot &snapshot, const MarkLine &mark = {});
+// The cost is linear in the dictionary's size whatever the word's length: a line matches when
+// its folded units form a sub-multiset of the word's.
+PlacementCount CountPlacements(QStringView word, const LineStore &lines);
 
-qsizetype CountPlacements(QStringView word, const QStringList &lines, const MarkLine &mark = {});
+inline PlacementCount CountPlacements(QStringView word, const QStringList &lines)
+{
+    return CountPlacements(word, LineStore::FromLines(lines));
+}

@@ -123,20 +123,24 @@ Expected Oracle(const QString &word, const QStringList &lines)
     return expected;
 }
 
-void CheckCount(const QString &word, const DictionarySnapshot &snapshot, const Expected &expected)
+void CheckCount(const QString &word, const LineStore &lines, const Expected &expected)
 {
-    std::vector<int> marks;
-    const qsizetype count = CountPlacements(word, snapshot, [&marks](int line) { marks.push_back(line); });
+    const PlacementCount result = CountPlacements(word, lines);
+    std::set<int> marks;
+    result.matched.ForEach([&marks](qsizetype line) { marks.insert(int(line)); });
 
-    Require(count == expected.count, "the count is the number of matching groups");
-    Require(marks.size() == size_t(count), "one mark per matching group");
-    Require(std::set<int>(marks.begin(), marks.end()) == expected.marked,
-        "the first line of each matching group is marked");
-    if (!marks.empty()) {
-        Require(marks.back() == expected.last, "the greatest matching group is marked last");
-        for (size_t i = 1; i + 1 < marks.size(); ++i)
-            Require(marks[i - 1] < marks[i], "the other groups are marked in line order");
-    }
+    Require(result.count == expected.count, "the count is the number of matching groups");
+    Require(result.matched.Size() == lines.Count(), "one bit per line");
+    Require(marks == expected.marked, "the first line of each matching group is marked");
+    Require(result.lastMarked == expected.last, "the greatest matching group is marked last");
+}
+
+QStringList LinesOf(const LineStore &store)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < store.Count(); ++i)
+        lines.append(store.Line(i).toString());
+    return lines;
 }
 
 // The first line equal to `word` as a word, the plain way.
@@ -172,12 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         lines.removeAt(removed);
         Require(model.IndexOf(word) == FirstEqual(word, lines), "the model finds the first equal line");
     }
-    const DictionarySnapshot snapshot = model.Snapshot();
-    Require(snapshot.lines == lines, "the model holds the lines");
+    Require(LinesOf(model.Store()) == lines, "the model holds the lines");
 
     // Counted from the model's summaries and from summaries made afresh.
     const Expected expected = Oracle(word, lines);
-    CheckCount(word, snapshot, expected);
-    CheckCount(word, DictionarySnapshot::FromLines(lines), expected);
+    CheckCount(word, model.Store(), expected);
+    CheckCount(word, LineStore::FromLines(lines), expected);
     return 0;
 }

@@ -45,22 +45,30 @@ void CheckParse(QByteArrayView bytes)
     if (const qsizetype stop = text.indexOf('\x1a'); stop >= 0)
         text = text.first(stop);
 
-    Require(file.valid == IsValidText(text), "accepted exactly when only letters and CR LF precede Ctrl-Z");
-    if (!file.valid) {
-        Require(file.lines.isEmpty(), "a refused file gives no lines");
+    Require(
+        file.IsValid() == IsValidText(text), "accepted exactly when only letters and CR LF precede Ctrl-Z");
+    if (!file.IsValid()) {
+        Require(file.problem == FileProblem::InvalidText, "a refused text is refused for its text");
+        Require(file.lines.IsEmpty(), "a refused file gives no lines");
+        Require(
+            file.invalid.offset >= 0 && file.invalid.offset < text.size(), "the invalid byte is in the text");
+        Require(uchar(text[file.invalid.offset]) == file.invalid.byte, "the invalid byte is named");
+        Require(IsValidText(text.first(file.invalid.offset)), "everything before the invalid byte is valid");
         return;
     }
-    for (const QString &line : file.lines) {
-        for (QChar c : line)
+    QStringList lines;
+    for (qsizetype i = 0; i < file.lines.Count(); ++i) {
+        for (QChar c : file.lines.Line(i))
             Require(IsWordLetter(c), "the lines of an accepted file hold word letters only");
+        lines.append(file.lines.Line(i).toString());
     }
     // Joining cannot tell no lines from one empty line; only an empty text has no lines.
-    Require(file.lines.isEmpty() == text.isEmpty(), "no lines exactly when the text is empty");
+    Require(lines.isEmpty() == text.isEmpty(), "no lines exactly when the text is empty");
 
     // Encoded again and joined by CR LF, the lines are the text up to Ctrl-Z, less the one final
     // CR LF that ends the last line without starting another.
     QStringEncoder encode("windows-1251");
-    QByteArray again = encode(file.lines.join(u"\r\n"));
+    QByteArray again = encode(lines.join(u"\r\n"));
     Require(!encode.hasError(), "the lines encode to Windows-1251");
     if (text.endsWith("\r\n"))
         again += "\r\n";

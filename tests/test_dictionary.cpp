@@ -1,7 +1,20 @@
 #include "dictionary.h"
+#include "store_lines.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+LineBits Bits(qsizetype size, std::initializer_list<qsizetype> set)
+{
+    LineBits bits(size);
+    for (qsizetype i : set)
+        bits.Set(i);
+    return bits;
+}
+
+} // namespace
 
 class TestDictionary : public QObject
 {
@@ -50,10 +63,10 @@ private slots:
     {
         Dictionary d;
         d.ReplaceAll({u"а"_qs, u"б"_qs, u"а"_qs});
-        d.Mark(2);
+        d.SetMarks(Bits(3, {2}));
         QSignalSpy removed(&d, &Dictionary::rowsRemoved);
         d.Delete(0);
-        QCOMPARE(d.Lines(), QStringList({u"б"_qs, u"а"_qs}));
+        QCOMPARE(LinesOf(d.Store()), QStringList({u"б"_qs, u"а"_qs}));
         QCOMPARE(removed.size(), 1);
         QVERIFY(!d.IsMarked(0));
         QVERIFY(d.IsMarked(1)); // the mark moves with its line
@@ -64,7 +77,7 @@ private slots:
     {
         Dictionary d;
         d.Add(u"старое"_qs);
-        d.Mark(0);
+        d.SetMarks(Bits(1, {0}));
         QSignalSpy reset(&d, &Dictionary::modelReset);
         QSignalSpy inserted(&d, &Dictionary::rowsInserted);
         QStringList many;
@@ -87,7 +100,7 @@ private slots:
         Dictionary d;
         d.ReplaceAll({u"а"_qs, u"б"_qs, u"в"_qs, u"г"_qs, u"д"_qs});
         QSignalSpy changed(&d, &Dictionary::dataChanged);
-        d.MarkLines({3, 1});
+        d.SetMarks(Bits(5, {3, 1}));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed[0][0].toModelIndex().row(), 1);
         QCOMPARE(changed[0][1].toModelIndex().row(), 3);
@@ -119,12 +132,12 @@ private slots:
     {
         Dictionary d;
         d.ReplaceAll({u"кот"_qs, u"дом"_qs});
-        const DictionarySnapshot snapshot = d.Snapshot();
+        const LineStore snapshot = d.Store();
         d.Delete(0);
         d.Add(u"лес"_qs);
-        QCOMPARE(snapshot.lines, QStringList({u"кот"_qs, u"дом"_qs}));
-        QCOMPARE(snapshot.signatures.size(), 2);
-        QCOMPARE(snapshot.signatures[0].hash, SignatureOf(u"КОТ").hash);
+        QCOMPARE(LinesOf(snapshot), QStringList({u"кот"_qs, u"дом"_qs}));
+        QCOMPARE(snapshot.Signature(0).hash, SignatureOf(u"КОТ").hash);
+        QCOMPARE(LinesOf(d.Store()), QStringList({u"дом"_qs, u"лес"_qs}));
     }
 };
 

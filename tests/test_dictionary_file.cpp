@@ -1,4 +1,5 @@
 #include "dictionary_file.h"
+#include "store_lines.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -37,13 +38,35 @@ char16_t LetterOfByte(uchar b)
     return 0;
 }
 
+// What a parse gave, in plain terms.
+struct Parsed
+{
+    bool valid = false;
+    QStringList lines;
+};
+
+Parsed Plain(const DictionaryFile &file)
+{
+    return {file.IsValid(), LinesOf(file.lines)};
+}
+
+Parsed Parse(QByteArrayView bytes)
+{
+    return Plain(ParseDictionaryBytes(bytes));
+}
+
+Parsed Read(const QString &path)
+{
+    return Plain(ReadDictionaryFile(path));
+}
+
 // A plain statement of the format: cut at Ctrl-Z, drop one final CR LF, split at CR LF,
 // every line of letters only.
-DictionaryFile ReferenceParse(QByteArray bytes)
+Parsed ReferenceParse(QByteArray bytes)
 {
     if (const qsizetype stop = bytes.indexOf('\x1a'); stop >= 0)
         bytes.truncate(stop);
-    DictionaryFile result;
+    Parsed result;
     result.valid = true;
     if (bytes.isEmpty())
         return result;
@@ -254,7 +277,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         QFETCH(QStringList, lines);
-        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        const Parsed parsed = Parse(bytes);
         QCOMPARE(parsed.valid, valid);
         QCOMPARE(parsed.lines, lines);
     }
@@ -262,7 +285,7 @@ private slots:
     void everySingleByte()
     {
         for (int b = 0; b <= 0xFF; ++b) {
-            const DictionaryFile parsed = ParseDictionaryBytes(QByteArray(1, char(b)));
+            const Parsed parsed = Parse(QByteArray(1, char(b)));
             const char16_t letter = LetterOfByte(uchar(b));
             const QByteArray what = "byte 0x" + QByteArray::number(b, 16);
             if (b == 0x1A) {
@@ -292,8 +315,8 @@ private slots:
                 const int piece = pick < 30 ? 0 : pick < 50 ? 1 : pick < 85 ? 2 : 3 + int(pick % 6);
                 bytes.append(pieces[piece]);
             }
-            const DictionaryFile expected = ReferenceParse(bytes);
-            const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+            const Parsed expected = ReferenceParse(bytes);
+            const Parsed parsed = Parse(bytes);
             const QByteArray what = bytes.toHex(' ');
             QVERIFY2(parsed.valid == expected.valid, what.constData());
             QVERIFY2(parsed.lines == expected.lines, what.constData());
@@ -312,7 +335,7 @@ private slots:
         QCOMPARE(big.Bytes().mid(2 * DictionaryFileChunkSize - 2, 2), CrLf);
         QCOMPARE(big.Bytes().mid(4 * DictionaryFileChunkSize, 2), CrLf);
 
-        const DictionaryFile parsed = ParseDictionaryBytes(big.Bytes());
+        const Parsed parsed = Parse(big.Bytes());
         QVERIFY(parsed.valid);
         QCOMPARE(parsed.lines.size(), big.Lines().size());
         QCOMPARE(parsed.lines, big.Lines());
@@ -340,7 +363,7 @@ private slots:
         const QStringList lines
             = valid ? QStringList{QString(first.size(), QChar(u'А')), u"кот"_qs} : QStringList();
 
-        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        const Parsed parsed = Parse(bytes);
         QCOMPARE(parsed.valid, valid);
         QCOMPARE(parsed.lines, lines);
 
@@ -348,7 +371,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"cr.txt"_qs);
         WriteFile(path, bytes);
-        const DictionaryFile read = ReadDictionaryFile(path);
+        const Parsed read = Read(path);
         QCOMPARE(read.valid, valid);
         QCOMPARE(read.lines, lines);
     }
@@ -370,7 +393,7 @@ private slots:
         QFETCH(QByteArray, tail);
         QFETCH(bool, valid);
         const QByteArray bytes = MultiChunkDictionary().Bytes() + tail;
-        QCOMPARE(ParseDictionaryBytes(bytes).valid, valid);
+        QCOMPARE(Parse(bytes).valid, valid);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -391,7 +414,7 @@ private slots:
         const QString path = dir.filePath(u"словарь.txt"_qs);
         WriteFile(path, bytes);
 
-        const DictionaryFile read = ReadDictionaryFile(path);
+        const Parsed read = Read(path);
         QCOMPARE(read.valid, valid);
         QCOMPARE(read.lines, lines);
         QCOMPARE(CheckDictionaryFile(path), valid);
@@ -405,34 +428,120 @@ private slots:
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, big.Bytes());
 
-        const DictionaryFile read = ReadDictionaryFile(path);
+        const Parsed read = Read(path);
         QVERIFY(read.valid);
         QCOMPARE(read.lines.size(), big.Lines().size());
         QCOMPARE(read.lines, big.Lines());
-        QCOMPARE(read.lines, ParseDictionaryBytes(big.Bytes()).lines);
+        QCOMPARE(read.lines, Parse(big.Bytes()).lines);
         QVERIFY(CheckDictionaryFile(path));
+    }
+
+    void whereTheFileStopsBeingValid_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("line");
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("previous");
+        QTest::addColumn<QByteArray>("following");
+        QTest::newRow("hyphen on line 2")
+            << Kot + CrLf + Dom + "-2" << qint64(2) << qint64(8) << int('-') << 0xEC << QByteArray("-2");
+        QTest::newRow("first byte") << QByteArray("1") << qint64(1) << qint64(0) << int('1') << -1
+                                    << QByteArray("1");
+        QTest::newRow("LF alone") << Kot + "\n" + Dom << qint64(1) << qint64(3) << int('\n') << 0xF2
+                                  << QByteArray("\n") + Dom;
+        QTest::newRow("lone CR") << Kot + CrLf + Kot + "\r" + Dom << qint64(2) << qint64(8) << int('\r')
+                                 << 0xF2 << QByteArray("\r") + Dom;
+        QTest::newRow("CR at the end")
+            << Kot + "\r" << qint64(1) << qint64(3) << int('\r') << 0xF2 << QByteArray("\r");
+        QTest::newRow("CR before Ctrl-Z")
+            << Kot + "\r\x1a" << qint64(1) << qint64(3) << int('\r') << 0xF2 << QByteArray("\r");
+        QTest::newRow("UTF-8 кот") << QByteArray("\xD0\xBA\xD0\xBE\xD1\x82") << qint64(1) << qint64(1) << 0xBA
+                                   << 0xD0 << QByteArray("\xBA\xD0\xBE\xD1\x82");
+        QTest::newRow("undefined byte 0x98")
+            << Dom + "\x98" << qint64(1) << qint64(3) << 0x98 << 0xEC << QByteArray("\x98");
+        QTest::newRow("long tail is cut to 8 bytes")
+            << QByteArray("\t") + QByteArray(20, 'a') << qint64(1) << qint64(0) << int('\t') << -1
+            << QByteArray("\t") + QByteArray(7, 'a');
+        // A line end split between two pieces of the file.
+        const QByteArray head(DictionaryFileChunkSize - 1, '\xC0');
+        QTest::newRow("CR at a piece's end, no LF after it")
+            << head + "\r" + Kot << qint64(1) << qint64(DictionaryFileChunkSize - 1) << int('\r') << 0xC0
+            << QByteArray("\r") + Kot;
+        QTest::newRow("invalid first byte of a piece")
+            << head + CrLf + Kot + CrLf + head.left(DictionaryFileChunkSize - 6) + "-" << qint64(3)
+            << qint64(2 * DictionaryFileChunkSize) << int('-') << 0xC0 << QByteArray("-");
+    }
+
+    void whereTheFileStopsBeingValid()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, line);
+        QFETCH(qint64, offset);
+        QFETCH(int, byte);
+        QFETCH(int, previous);
+        QFETCH(QByteArray, following);
+        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        QCOMPARE(parsed.problem, FileProblem::InvalidText);
+        QCOMPARE(parsed.invalid.line, line);
+        QCOMPARE(parsed.invalid.offset, offset);
+        QCOMPARE(int(parsed.invalid.byte), byte);
+        QCOMPARE(parsed.invalid.previous, previous);
+        QCOMPARE(parsed.invalid.following, following);
+        QCOMPARE(parsed.lines.Count(), 0);
+    }
+
+    void readingCanBeCancelled()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, MultiChunkDictionary().Bytes());
+        qint64 lastDone = -1;
+        int calls = 0;
+        const DictionaryFile read = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
+            lastDone = done;
+            ++calls;
+            return done < total / 2;
+        });
+        QCOMPARE(read.problem, FileProblem::Cancelled);
+        QCOMPARE(read.lines.Count(), 0);
+        QVERIFY(lastDone >= MultiChunkDictionary().Bytes().size() / 2);
+        QVERIFY(lastDone < MultiChunkDictionary().Bytes().size());
+
+        // Reported to the end when nothing stops it.
+        qint64 total = 0;
+        const DictionaryFile whole = ReadDictionaryFile(path, [&](qint64 done, qint64 size) {
+            lastDone = done;
+            total = size;
+            return true;
+        });
+        QVERIFY(whole.IsValid());
+        QCOMPARE(lastDone, total);
+        QCOMPARE(total, MultiChunkDictionary().Bytes().size());
     }
 
     void fileErrors_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("missing file") << u"missing"_qs << u"файл не найден"_qs;
-        QTest::newRow("missing folder") << u"missing folder"_qs << u"файл не найден"_qs;
-        QTest::newRow("file used as a folder") << u"under a file"_qs << u"файл не найден"_qs;
-        QTest::newRow("empty name") << u"empty"_qs << u"файл не найден"_qs;
-        QTest::newRow("directory") << u"directory"_qs << u"это папка"_qs;
-        QTest::newRow("FIFO") << u"fifo"_qs << u"именованный канал"_qs;
-        QTest::newRow("socket") << u"socket"_qs << u"не обычный файл"_qs;
-        QTest::newRow("/dev/null") << u"/dev/null"_qs << u"устройство"_qs;
-        QTest::newRow("/dev/zero") << u"/dev/zero"_qs << u"устройство"_qs;
-        QTest::newRow("no read permission") << u"unreadable"_qs << u"нет прав на чтение"_qs;
+        QTest::addColumn<FileProblem>("problem");
+        QTest::newRow("missing file") << u"missing"_qs << FileProblem::NotFound;
+        QTest::newRow("missing folder") << u"missing folder"_qs << FileProblem::NotFound;
+        QTest::newRow("file used as a folder") << u"under a file"_qs << FileProblem::NotFound;
+        QTest::newRow("empty name") << u"empty"_qs << FileProblem::NotFound;
+        QTest::newRow("directory") << u"directory"_qs << FileProblem::IsDirectory;
+        QTest::newRow("FIFO") << u"fifo"_qs << FileProblem::IsFifo;
+        QTest::newRow("socket") << u"socket"_qs << FileProblem::NotRegularFile;
+        QTest::newRow("/dev/null") << u"/dev/null"_qs << FileProblem::IsDevice;
+        QTest::newRow("/dev/zero") << u"/dev/zero"_qs << FileProblem::IsDevice;
+        QTest::newRow("no read permission") << u"unreadable"_qs << FileProblem::NoPermission;
+        QTest::newRow("loop of links") << u"loop"_qs << FileProblem::LinkLoop;
+        QTest::newRow("name too long") << u"long name"_qs << FileProblem::NameTooLong;
     }
 
     void fileErrors()
     {
         QFETCH(QString, kind);
-        QFETCH(QString, reason);
+        QFETCH(FileProblem, problem);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QString path;
@@ -474,20 +583,20 @@ private slots:
             path = dir.filePath(u"закрыт.txt"_qs);
             WriteFile(path, Kot);
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        } else if (kind == u"loop") {
+            path = dir.filePath(u"петля"_qs);
+            QVERIFY(QFile::link(path, path));
+        } else if (kind == u"long name") {
+            path = dir.filePath(QString(300, u'я'));
         } else {
             QFAIL("unknown kind");
         }
 
-        const QString expected = u"Не удалось открыть файл «%1»: "_qs.arg(path);
-        try {
-            ReadDictionaryFile(path);
-            QFAIL("ReadDictionaryFile did not throw");
-        } catch (const DictionaryFileError &error) {
-            const QString message = QString::fromUtf8(error.what());
-            QVERIFY2(message.startsWith(expected), qPrintable(message));
-            QVERIFY2(message.contains(reason), qPrintable(message));
-        }
-        QVERIFY_THROWS_EXCEPTION(DictionaryFileError, CheckDictionaryFile(path));
+        const DictionaryFile read = ReadDictionaryFile(path);
+        QCOMPARE(read.problem, problem);
+        QCOMPARE(read.path, path);
+        QCOMPARE(read.lines.Count(), 0);
+        QVERIFY(!CheckDictionaryFile(path));
     }
 };
 

@@ -365,20 +365,20 @@ private slots:
         case Outcome::Loads:
             QVERIFY2(!report.seen, qPrintable(report.text));
             if (file.source == Source::LongLine)
-                QCOMPARE(Voc().Lines(), QStringList{QString(10 * Megabyte, u'о')});
+                QCOMPARE(VocLines(), QStringList{QString(10 * Megabyte, u'о')});
             else
-                QCOMPARE(Voc().Lines(), file.lines);
+                QCOMPARE(VocLines(), file.lines);
             return;
         case Outcome::LoadsUnlessOutOfMemory:
             if (report.seen) {
-                QCOMPARE(report.text, u"Недостаточно памяти."_qs);
+                QVERIFY2(report.text.contains(u"недостаточно памяти"_qs), qPrintable(report.text));
                 break;
             }
             QCOMPARE(Voc().Count(), file.lineCount);
             QCOMPARE(Voc().Line(Voc().Count() - 1), u"z"_qs.repeated(Voc().Line(Voc().Count() - 1).size()));
             return;
         }
-        QCOMPARE(Voc().Lines(), previous);
+        QCOMPARE(VocLines(), previous);
         CountsThePreviousDictionary();
     }
 
@@ -432,7 +432,7 @@ private slots:
         Paste(EdWVoc(), pasted);
         QCOMPARE(EdWVoc()->text(), pasted);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), (QStringList{u"кот"_qs, pasted}));
+        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, pasted}));
 
         Paste(EdWord(), word);
         QCOMPARE(EdWord()->text(), word);

@@ -45,7 +45,7 @@ private slots:
         auto chooser = AnswerFileDialog(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
-        QCOMPARE(Voc().Lines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
+        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
 
         // The loaded words count like typed ones.
         EdWord()->setText(u"КОТ"_qs);
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(confirmation->buttons,
             (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
         QCOMPARE(confirmation->defaultButton, QMessageBox::Ok);
-        QCOMPARE(Voc().Lines(), previous);
+        QCOMPARE(VocLines(), previous);
     }
 
     void fileDialogCancelledKeepsEverything()
@@ -73,7 +73,7 @@ private slots:
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
         QVERIFY(chooser->seen);
-        QCOMPARE(Voc().Lines(), previous);
+        QCOMPARE(VocLines(), previous);
     }
 
     void refusedFileKeepsEverything_data()
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(refusal->text, Msg::InvalidFile);
         QCOMPARE(refusal->icon, QMessageBox::Critical);
         QCOMPARE(refusal->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(Voc().Lines(), previous);
+        QCOMPARE(VocLines(), previous);
     }
 
     void unreadableFileShowsTheErrorBox()
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(missing), qPrintable(error->text));
         QVERIFY(error->text.endsWith(u'.'));
-        QCOMPARE(Voc().Lines(), previous);
+        QCOMPARE(VocLines(), previous);
         QVERIFY(InEditMode());
     }
 
@@ -122,14 +122,14 @@ private slots:
         const QString first = WriteFile(u"first.txt"_qs, Cp1251(u"кот"_qs));
         auto chooser = AnswerFileDialog(first);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), QStringList{u"кот"_qs});
+        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
 
         auto confirmation = AnswerNextBox(QMessageBox::Ok);
         auto again = AnswerFileDialog(QString());
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(again->seen);
         QCOMPARE(again->offered, QStringList{first});
-        QCOMPARE(Voc().Lines(), QStringList{u"кот"_qs});
+        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
     }
 };
 

@@ -12,7 +12,8 @@ namespace {
 struct Result
 {
     qsizetype count = 0;
-    std::vector<int> marked; // in the order the lines were marked
+    std::vector<int> marked; // in line order
+    int lastMarked = -1;
 };
 
 // The plain method, kept deliberately naive: every placement of every length
@@ -49,6 +50,7 @@ Result ReferenceCount(const QString &word, const QStringList &lines)
             if (CompareWords(lines[j], p) == 0) {
                 ++result.count;
                 result.marked.push_back(int(j));
+                result.lastMarked = int(j); // the set's order: the greatest is marked last
                 break;
             }
         }
@@ -58,8 +60,11 @@ Result ReferenceCount(const QString &word, const QStringList &lines)
 
 Result FastCount(const QString &word, const QStringList &lines)
 {
+    const PlacementCount counted = CountPlacements(word, lines);
     Result result;
-    result.count = CountPlacements(word, lines, [&](int line) { result.marked.push_back(line); });
+    result.count = counted.count;
+    counted.matched.ForEach([&](qsizetype line) { result.marked.push_back(int(line)); });
+    result.lastMarked = int(counted.lastMarked);
     return result;
 }
 
@@ -108,8 +113,7 @@ private slots:
             const QString where = QStringLiteral("word «%1», lines «%2»").arg(word, lines.join(u'|'));
             QVERIFY2(actual.count == expected.count, qPrintable(where));
             QVERIFY2(Sorted(actual.marked) == Sorted(expected.marked), qPrintable(where));
-            if (!expected.marked.empty())
-                QVERIFY2(actual.marked.back() == expected.marked.back(), qPrintable(where));
+            QVERIFY2(actual.lastMarked == expected.lastMarked, qPrintable(where));
         }
     }
 
@@ -157,7 +161,7 @@ private slots:
         QCOMPARE(result.count, count);
         const std::vector<int> sortedMarks = Sorted(result.marked);
         QCOMPARE(QList<int>(sortedMarks.begin(), sortedMarks.end()), marked);
-        QCOMPARE(result.marked.empty() ? -1 : result.marked.back(), lastMarked);
+        QCOMPARE(result.lastMarked, lastMarked);
     }
 
     void countIsNotLimitedTo255_data()
@@ -188,7 +192,7 @@ private slots:
         }
         QCOMPARE(lines.size(), matching);
         lines.append(u"абвгдеж"_qs); // one letter too many
-        QCOMPARE(CountPlacements(word, lines), matching);
+        QCOMPARE(CountPlacements(word, lines).count, matching);
     }
 
     void longWords_data()
@@ -211,9 +215,9 @@ private slots:
             u"бб"_qs, // б only once
             QString(length - 1, u'а') + u"бв"_qs // longer than the word
         };
-        std::vector<int> marked;
-        QCOMPARE(CountPlacements(word, lines, [&](int line) { marked.push_back(line); }), 2);
-        QCOMPARE(Sorted(marked), (std::vector<int>{0, 2}));
+        const Result result = FastCount(word, lines);
+        QCOMPARE(result.count, 2);
+        QCOMPARE(result.marked, (std::vector<int>{0, 2}));
     }
 };
 

@@ -67,8 +67,8 @@ private slots:
         QTest::newRow("Shift+Insert pastes unchecked")
             << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << clip;
         QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << int(Qt::NoModifier) << QString();
-        QTest::newRow("Ctrl+Backspace types DEL, dropped") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
-                                                         << u"кот"_qs;
+        QTest::newRow("Ctrl+Backspace types DEL, dropped")
+            << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << u"кот"_qs;
     }
 
     void controlKeys()
@@ -114,17 +114,17 @@ private slots:
         EdWVoc()->setFocus();
         Type(EdWVoc(), u"Кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), QStringList{u"Кот"_qs});
+        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         Type(EdWVoc(), u"кот"_qs);
         ClickExpectingMessage("BtnAdd", Msg::WordExists);
-        QCOMPARE(Voc().Lines(), QStringList{u"Кот"_qs});
+        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"дом"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
+        QCOMPARE(VocLines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
     }
 
     void emptyFieldAsksForAWord_data()
@@ -149,7 +149,7 @@ private slots:
         Voc().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
         EdWVoc()->setText(u"КОТ"_qs);
         QTest::mouseClick(Button("BtnDel"), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
+        QCOMPARE(VocLines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"сад"_qs);
@@ -228,7 +228,7 @@ private slots:
         QVERIFY(InResultMode());
         for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"})
             QTest::mouseClick(Button(name), Qt::LeftButton);
-        QCOMPARE(Voc().Lines(), QStringList{u"кот"_qs});
+        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"1"_qs);
     }
 

@@ -4,6 +4,7 @@
 #include "dictionary.h"
 #include "messages.h"
 #include "modal_answer.h"
+#include "store_lines.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -64,6 +65,7 @@ protected:
     QListView *MemVoc() { return Control<QListView>("MemVoc"); }
     QFileDialog *DiaOpen() { return Control<QFileDialog>("DiaOpen"); }
     Dictionary &Voc() { return form->Vocabulary(); }
+    QStringList VocLines() { return LinesOf(Voc().Store()); }
 
     bool InEditMode()
     {

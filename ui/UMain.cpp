@@ -4,6 +4,7 @@
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "dictionary_view.h"
+#include "file_messages.h"
 #include "messages.h"
 #include "placements.h"
 #include "words.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
-#include <functional>
 #include <limits>
 
 namespace {
@@ -268,11 +268,15 @@ void TMainForm::BtnLoadClick()
     m_lastFile = DiaOpen->selectedFiles().constFirst();
 
     DictionaryFile file = ReadWithWaitCursor(m_lastFile);
-    if (!file.valid) {
+    if (file.problem == FileProblem::InvalidText) {
         ShowInvalidFile(this);
         return;
     }
-    m_vocabulary->ReplaceAll(file.lines, std::move(file.signatures));
+    if (!file.IsValid()) {
+        ShowErrorBox(this, FileProblemMessage(file));
+        return;
+    }
+    m_vocabulary->ReplaceAll(std::move(file.lines));
 }
 
 void TMainForm::SetEditMode(bool edit)
@@ -301,22 +305,14 @@ void TMainForm::BtnMainClick()
         ShowMessage(this, Msg::FillDictionary);
         return;
     }
-    const DictionarySnapshot snapshot = m_vocabulary->Snapshot();
     SetEditMode(false);
 
-    // The lines are marked as they are found; the view hears of it once.
-    qsizetype count = 0;
-    int lastMarked = -1;
-    m_vocabulary->MarkLines([&](const std::function<void(int)> &mark) {
-        count = CountPlacements(word, snapshot, [&](int line) {
-            mark(line);
-            lastMarked = line;
-        });
-    });
-    if (lastMarked >= 0)
-        MemVoc->SelectAndShow(lastMarked);
+    PlacementCount result = CountPlacements(word, m_vocabulary->Store());
+    m_vocabulary->SetMarks(std::move(result.matched));
+    if (result.lastMarked >= 0)
+        MemVoc->SelectAndShow(int(result.lastMarked));
 
-    LblCount->setText(Msg::CountCaption + QString::number(count));
+    LblCount->setText(Msg::CountCaption + QString::number(result.count));
 }
 
 void TMainForm::BtnConClick()

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QStringList>
 #include <QStringView>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
@@ -150,17 +149,3 @@ private:
 };
 
 LineSignature SignatureOf(QStringView line);
-
-// Sets LineSignature::FirstOfClass on the first line of every class of lines
-// equal under CompareWords, and clears it on the others.
-void MarkFirstOfClass(const QStringList &lines, QList<LineSignature> &signatures);
-
-// A copy of the dictionary for one count. Both lists are implicitly shared,
-// so taking a snapshot of a large dictionary copies nothing.
-struct DictionarySnapshot
-{
-    QStringList lines;
-    QList<LineSignature> signatures; // same size as lines, classes marked
-
-    static DictionarySnapshot FromLines(const QStringList &lines);
-};

@@ -1,0 +1,50 @@
+#include "file_access.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+struct ReadOnlyFile::Handle
+{
+    QFile file;
+};
+
+ReadOnlyFile::ReadOnlyFile() : m_handle(std::make_unique<Handle>()) { }
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+FileProblem ReadOnlyFile::Open(const QString &path, QString &systemReason)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return FileProblem::NotFound;
+    if (info.isDir())
+        return FileProblem::IsDirectory;
+    if (!info.isFile())
+        return FileProblem::NotRegularFile;
+    m_handle->file.setFileName(path);
+    if (!m_handle->file.open(QIODevice::ReadOnly)) {
+        if (m_handle->file.error() == QFileDevice::PermissionsError)
+            return FileProblem::NoPermission;
+        systemReason = m_handle->file.errorString();
+        return FileProblem::Other;
+    }
+    if (m_handle->file.isSequential())
+        return FileProblem::NotRegularFile;
+    return FileProblem::None;
+}
+
+qint64 ReadOnlyFile::Size() const
+{
+    return m_handle->file.size();
+}
+
+qint64 ReadOnlyFile::ReadAt(
+    qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &systemReason)
+{
+    QFile &file = m_handle->file;
+    const qint64 got = file.seek(offset) ? file.read(buffer, size) : -1;
+    if (got < 0) {
+        problem = FileProblem::ReadError;
+        systemReason = file.errorString();
+    }
+    return got;
+}

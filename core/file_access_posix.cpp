@@ -1,0 +1,111 @@
+#include "file_access.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileProblem ProblemOfErrno(int error, QString &systemReason)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileProblem::NotFound;
+    case EACCES:
+    case EPERM:
+        return FileProblem::NoPermission;
+    case EISDIR:
+        return FileProblem::IsDirectory;
+    case ENXIO: // what open() says for a socket
+        return FileProblem::NotRegularFile;
+    case ELOOP:
+        return FileProblem::LinkLoop;
+    case ENAMETOOLONG:
+        return FileProblem::NameTooLong;
+    case ENOMEM:
+        return FileProblem::OutOfMemory;
+    case EIO:
+        return FileProblem::ReadError;
+    default:
+        systemReason = QString::fromLocal8Bit(std::strerror(error));
+        return FileProblem::Other;
+    }
+}
+
+FileProblem ProblemOfMode(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return FileProblem::IsDirectory;
+    if (S_ISFIFO(mode))
+        return FileProblem::IsFifo;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return FileProblem::IsDevice;
+    if (S_ISSOCK(mode))
+        return FileProblem::IsSocket;
+    return FileProblem::NotRegularFile;
+}
+
+} // namespace
+
+struct ReadOnlyFile::Handle
+{
+    int fd = -1;
+    qint64 size = 0;
+    ~Handle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+ReadOnlyFile::ReadOnlyFile() : m_handle(std::make_unique<Handle>()) { }
+ReadOnlyFile::~ReadOnlyFile() = default;
+
+FileProblem ReadOnlyFile::Open(const QString &path, QString &systemReason)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return FileProblem::NotFound;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is checked on the open
+    // descriptor itself, so the path cannot be swapped for something else in between.
+    const QByteArray name = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return ProblemOfErrno(errno, systemReason);
+    m_handle->fd = fd;
+
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        return ProblemOfErrno(errno, systemReason);
+    if (!S_ISREG(info.st_mode))
+        return ProblemOfMode(info.st_mode);
+    m_handle->size = info.st_size;
+    return FileProblem::None;
+}
+
+qint64 ReadOnlyFile::Size() const
+{
+    return m_handle->size;
+}
+
+qint64 ReadOnlyFile::ReadAt(
+    qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &systemReason)
+{
+    for (;;) {
+        const ssize_t got = ::pread(m_handle->fd, buffer, size_t(size), off_t(offset));
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        problem = errno == EISDIR ? FileProblem::IsDirectory : FileProblem::ReadError;
+        systemReason = QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+}

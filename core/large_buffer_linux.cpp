@@ -1,0 +1,27 @@
+#include "large_buffer.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it with EINVAL
+#endif
+
+void PrepareLargeBuffer(void *data, std::size_t capacity, std::size_t used)
+{
+    constexpr std::size_t worthIt = std::size_t(4) << 20;
+    if (capacity < worthIt)
+        return;
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const auto end = std::uintptr_t(data) + capacity;
+    if (begin >= end)
+        return;
+    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    const auto usedEnd = std::min(end, std::uintptr_t(data) + used);
+    if (usedEnd > begin)
+        ::madvise(reinterpret_cast<void *>(begin), usedEnd - begin, MADV_POPULATE_WRITE);
+}

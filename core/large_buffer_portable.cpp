@@ -1,0 +1,3 @@
+#include "large_buffer.h"
+
+void PrepareLargeBuffer(void *, std::size_t, std::size_t) { }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "signature.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+// The dictionary's lines packed together: one UTF-16 buffer for all the text, and per line its
+// start, its length and its LineSignature. A million lines are four allocations rather than a
+// million, and a copy (a count's snapshot) shares all four.
+//
+// Appending writes after the text; removing a line leaves its text behind as garbage, which is
+// squeezed out once it is more than half of the buffer.
+class LineStore
+{
+public:
+    LineStore() = default;
+    static LineStore FromLines(const QStringList &lines);
+
+    qsizetype Count() const { return m_signatures.size(); }
+    bool IsEmpty() const { return m_signatures.isEmpty(); }
+    QStringView Line(qsizetype i) const { return QStringView(m_text).sliced(m_starts[i], m_lengths[i]); }
+    const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
+    const LineSignature *Signatures() const { return m_signatures.constData(); }
+
+    // Index of the first line equal to `word` under CompareWords, or -1.
+    qsizetype IndexOf(QStringView word) const;
+
+    void Append(QStringView line);
+    void Remove(qsizetype i);
+
+    // Units of text held, garbage included; the garbage alone.
+    qsizetype TextUnits() const { return m_text.size(); }
+    qsizetype GarbageUnits() const { return m_garbage; }
+
+private:
+    friend class LineStoreBuilder;
+
+    void Compact();
+
+    QString m_text;
+    QList<quint32> m_starts;
+    QList<quint32> m_lengths;
+    QList<LineSignature> m_signatures; // the classes marked
+    qsizetype m_garbage = 0;
+};
+
+// Fills a store line by line with no allocation per line: the reader writes each line's units
+// straight into the text buffer, then ends the line with its signature.
+class LineStoreBuilder
+{
+public:
+    // Sizes every buffer once for about `lines` lines of `units` units in all, with some room
+    // left for lines added later. Growing past that works too, at the cost of a copy.
+    void Reserve(qsizetype lines, qsizetype units);
+
+    // Makes room for `more` units after the `written` units of the current line, and returns
+    // where the line starts (the buffer may have moved).
+    QChar *Room(qsizetype written, qsizetype more);
+    // The current line ends after `length` units; `signature` summarises it.
+    void EndLine(qsizetype length, const LineSignature &signature);
+
+    qsizetype Count() const { return m_store.m_signatures.size(); }
+
+    // The store, with the lines equal as words grouped into classes.
+    LineStore Finish();
+
+private:
+    LineStore m_store;
+    qsizetype m_used = 0; // units of m_store.m_text in use; the rest is room
+};
