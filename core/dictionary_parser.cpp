@@ -83,8 +83,9 @@ bool DictionaryParser::CanDecode()
 
 void DictionaryParser::Reserve(qint64 lines, qint64 units)
 {
+    // Scan asks for room for a whole piece at a time, so the last piece needs that much.
     if (m_keepLines)
-        m_builder.Reserve(lines, units);
+        m_builder.Reserve(lines, units + DictionaryFileChunkSize);
 }
 
 void DictionaryParser::Feed(QByteArrayView bytes)

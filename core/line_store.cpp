@@ -49,6 +49,16 @@ public:
         pair[0] |= bit;
     }
 
+    // The slots are far apart in memory: asking for one early hides most of the wait.
+    void Prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+
     bool Shared(quint32 hash) const
     {
         const quint32 at = Slot(hash);
@@ -56,7 +66,10 @@ public:
     }
 
 private:
-    quint32 Slot(quint32 hash) const { return (hash * 0x9e3779b1u) >> m_shift; }
+    quint32 Slot(quint32 hash) const
+    {
+        return (hash * 0x9e3779b1u) >> m_shift;
+    }
 
     int m_shift;
     size_t m_size;
@@ -75,10 +88,18 @@ void MarkFirstOfClass(const LineStore &store, LineSignature *s)
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots go through the exact table below.
     SlotCounts counts(std::clamp(int(std::bit_width(quint64(n))) + 3, 10, 26));
+    constexpr qsizetype ahead = 16;
+    const auto prefetch = [&](qsizetype i) {
+        if (i + ahead < n)
+            counts.Prefetch(s[i + ahead].hash);
+    };
     qsizetype shared = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        counts.Add(s[i].hash);
     for (qsizetype i = 0; i < n; ++i) {
+        prefetch(i);
+        counts.Add(s[i].hash);
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        prefetch(i);
         s[i].flags |= LineSignature::FirstOfClass;
         shared += counts.Shared(s[i].hash);
     }
@@ -99,12 +120,20 @@ void MarkFirstOfClass(const LineStore &store, LineSignature *s)
     std::unique_ptr<Slot[]> table(new Slot[tableSize]);
     PrepareLargeBuffer(table.get(), tableSize * sizeof(Slot), tableSize * sizeof(Slot));
     std::fill_n(table.get(), tableSize, Slot{0, -1});
+    const auto at = [&](quint32 hash) { return (hash * 0x85ebca6bu) >> (32 - tableBits); };
     for (qsizetype i = 0; i < n; ++i) {
+        // Two steps ahead: the bits of a later line, then the table slot of a nearer one.
+        prefetch(i);
+        if (i + ahead / 2 < n && counts.Shared(s[i + ahead / 2].hash)) {
+#if defined(__GNUC__)
+            __builtin_prefetch(&table[at(s[i + ahead / 2].hash)]);
+#endif
+        }
         const quint32 hash = s[i].hash;
         if (!counts.Shared(hash))
             continue;
-        for (quint32 at = (hash * 0x85ebca6bu) >> (32 - tableBits);; at = (at + 1) & tableMask) {
-            Slot &slot = table[at];
+        for (quint32 slotAt = at(hash);; slotAt = (slotAt + 1) & tableMask) {
+            Slot &slot = table[slotAt];
             if (slot.line < 0) {
                 slot = {hash, qint32(i)};
                 break;
@@ -179,8 +208,11 @@ void LineStore::Remove(qsizetype i)
     m_starts.removeAt(i);
     m_lengths.removeAt(i);
     m_signatures.removeAt(i);
-    if (start + length == m_text.size())
-        m_text.truncate(start); // the last text written: its room is free again
+    // Lines keep their text in line order, so the last line's text ends the buffer: its room is
+    // free again. An empty line after another may start at the buffer's end, so only the last
+    // line qualifies.
+    if (i == Count() && start + length == m_text.size())
+        m_text.truncate(start);
     else
         m_garbage += length;
     if (m_signatures.isEmpty())
