@@ -83,6 +83,7 @@ write_dictionary "$all_out" <"$work/letter_forms"
 # such as «штаны», «перья», «щенята», and possessive adjectives such as «волчий»). E is not taken:
 # it marks comparatives («поудобнее») as much as nouns.
 grep -E "^$letter+(/|\$)" "$work/entries" | awk -F/ '
+    # A capital first: A-Z, or Ё (D0 81) and А-Я (D0 90-AF) in UTF-8.
     $1 ~ /^([A-Z]|\320[\201\220-\257])/ { next }
     $2 ~ /[FGIJKN]/ { print $1; next }
     $2 ~ /H/ && $1 !~ /(ей|ой)$/ { print $1; next }
