@@ -42,5 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own Russian strings (standard buttons and dialogs), and a sans of the window's designed width.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The ready-made dictionaries are most of the package: xz makes it 2.5 MB instead of gzip's 3.8.
+set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 
 include(CPack)

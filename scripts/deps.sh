@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation2)
+# The Russian word list and unmunch, which the ready-made dictionaries are made from.
+packages+=(hunspell-ru hunspell-tools)
 if [ "${SLOVAR_WITH_DISPLAY_TOOLS:-0}" = 1 ]; then
     packages+=(xvfb xauth)
 fi

@@ -7,6 +7,7 @@
 #include "file_messages.h"
 #include "messages.h"
 #include "placements.h"
+#include "ready_dictionaries.h"
 #include "words.h"
 #include "wrap_button.h"
 
@@ -137,6 +138,7 @@ void TMainForm::CreateControls()
     DiaOpen->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
+    OfferReadyDictionaries(*DiaOpen);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
         edit->setMaxLength(std::numeric_limits<int>::max()); // a word may be of any length
