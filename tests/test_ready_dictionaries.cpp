@@ -4,6 +4,7 @@
 #include "modal_answer.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
+#include "store_lines.h"
 #include "words.h"
 
 #include <QDir>
@@ -32,15 +33,12 @@ QString PathOf(const QString &name)
 // refused or cannot be read.
 std::optional<QStringList> LoadWords(const QString &path)
 {
-    try {
-        DictionaryFile file = ReadDictionaryFile(path);
-        if (!file.valid)
-            return std::nullopt;
-        return file.lines;
-    } catch (const DictionaryFileError &error) {
-        qWarning("%s", error.what());
+    const DictionaryFile file = ReadDictionaryFile(path);
+    if (!file.IsValid()) {
+        qWarning("%s: problem %d", qPrintable(path), int(file.problem));
         return std::nullopt;
     }
+    return LinesOf(file.lines);
 }
 
 // The generator's name=value report of what it kept and dropped.
@@ -271,7 +269,7 @@ private slots:
         QVERIFY(!words.isEmpty());
         const qsizetype expected = PlainCount(word, words);
         QVERIFY2(expected >= 10, "кот, нос, сок, ток and more are in every file");
-        QCOMPARE(CountPlacements(word, words), expected);
+        QCOMPARE(CountPlacements(word, words).count, expected);
     }
 
     void fileDialogOffersTheFolder()
