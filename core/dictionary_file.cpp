@@ -81,7 +81,7 @@ DictionaryFile ReadAndParse(const QString &path, bool keepLines, const ReadProgr
         if (progress && !progress(std::min(offset, total), total))
             return Failed(FileProblem::Cancelled);
     }
-    return parser.Finish();
+    return parser.Finish([&] { return !progress || progress(total, total); });
 }
 
 // Memory running out anywhere in a read is a result like any other.

@@ -185,7 +185,7 @@ void DictionaryParser::FailAtPendingCr(QByteArrayView next)
     m_invalid.following = '\r' + next.first(std::min(FollowingBytes - 1, next.size())).toByteArray();
 }
 
-DictionaryFile DictionaryParser::Finish()
+DictionaryFile DictionaryParser::Finish(const std::function<bool()> &keepGoing)
 {
     if (m_problem == FileProblem::None && m_crPending) // a CR at the very end has no LF
         FailAtPendingCr({});
@@ -197,7 +197,12 @@ DictionaryFile DictionaryParser::Finish()
     }
     if (m_written > 0) // a final CR LF starts no line; anything after it does
         EndLine(m_written);
-    if (m_keepLines)
-        result.lines = m_builder.Finish();
+    if (m_keepLines) {
+        std::optional<LineStore> lines = m_builder.Finish(keepGoing);
+        if (!lines)
+            result.problem = FileProblem::Cancelled;
+        else
+            result.lines = std::move(*lines);
+    }
     return result;
 }

@@ -25,8 +25,9 @@ public:
     bool WantsMore() const { return m_problem == FileProblem::None && !m_ended; }
 
     void Feed(QByteArrayView bytes);
-    // The data has ended: the store when it was valid, else where it went wrong.
-    DictionaryFile Finish();
+    // The data has ended: the store when it was valid, else where it went wrong. `keepGoing`
+    // is asked now and then while the store is finished; false stops it (Cancelled).
+    DictionaryFile Finish(const std::function<bool()> &keepGoing = {});
 
 private:
     template <bool KeepLines> void Scan(QByteArrayView bytes);

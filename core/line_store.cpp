@@ -79,11 +79,13 @@ private:
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
 // CompareWords, and clears it on the others. No string per line: lines are keyed by hash and
 // only lines of equal hashes have their text compared.
-void MarkFirstOfClass(const LineStore &store, LineSignature *s)
+bool MarkFirstOfClass(const LineStore &store, LineSignature *s, const std::function<bool()> &keepGoing)
 {
     const qsizetype n = store.Count();
     if (n == 0)
-        return;
+        return true;
+    // Asked every 64 Ki lines: a few milliseconds apart at most.
+    const auto stopHere = [&keepGoing](qsizetype i) { return i % 65536 == 0 && keepGoing && !keepGoing(); };
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots go through the exact table below.
@@ -95,16 +97,20 @@ void MarkFirstOfClass(const LineStore &store, LineSignature *s)
     };
     qsizetype shared = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        if (stopHere(i))
+            return false;
         prefetch(i);
         counts.Add(s[i].hash);
     }
     for (qsizetype i = 0; i < n; ++i) {
+        if (stopHere(i))
+            return false;
         prefetch(i);
         s[i].flags |= LineSignature::FirstOfClass;
         shared += counts.Shared(s[i].hash);
     }
     if (shared == 0)
-        return;
+        return true;
 
     // The first line of each class among those, found in line order, in an open-addressed
     // table that keeps the hash beside the line, so that a probe reads no signature. At most
@@ -122,6 +128,8 @@ void MarkFirstOfClass(const LineStore &store, LineSignature *s)
     std::fill_n(table.get(), tableSize, Slot{0, -1});
     const auto at = [&](quint32 hash) { return (hash * 0x85ebca6bu) >> (32 - tableBits); };
     for (qsizetype i = 0; i < n; ++i) {
+        if (stopHere(i))
+            return false;
         // Two steps ahead: the bits of a later line, then the table slot of a nearer one.
         prefetch(i);
         if (i + ahead / 2 < n && counts.Shared(s[i + ahead / 2].hash)) {
@@ -145,6 +153,7 @@ void MarkFirstOfClass(const LineStore &store, LineSignature *s)
             }
         }
     }
+    return true;
 }
 
 } // namespace
@@ -161,7 +170,7 @@ LineStore LineStore::FromLines(const QStringList &lines)
         std::copy(line.begin(), line.end(), start);
         builder.EndLine(line.size(), SignatureOf(line));
     }
-    return builder.Finish();
+    return *builder.Finish();
 }
 
 qsizetype LineStore::IndexOf(QStringView word) const
@@ -267,10 +276,12 @@ void LineStoreBuilder::EndLine(qsizetype length, const LineSignature &signature)
     m_used += length;
 }
 
-LineStore LineStoreBuilder::Finish()
+std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool()> &keepGoing)
 {
     m_store.m_text.resize(m_used); // keeps the room after it for later additions
-    MarkFirstOfClass(m_store, m_store.m_signatures.data());
     m_used = 0;
-    return std::exchange(m_store, LineStore());
+    LineStore store = std::exchange(m_store, LineStore());
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing))
+        return std::nullopt;
+    return store;
 }

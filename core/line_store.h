@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
+
 // The dictionary's lines packed together: one UTF-16 buffer for all the text, and per line its
 // start, its length and its LineSignature. A million lines are four allocations rather than a
 // million, and a copy (a count's snapshot) shares all four.
@@ -64,8 +67,9 @@ public:
 
     qsizetype Count() const { return m_store.m_signatures.size(); }
 
-    // The store, with the lines equal as words grouped into classes.
-    LineStore Finish();
+    // The store, with the lines equal as words grouped into classes; nothing when `keepGoing`,
+    // asked now and then, says to stop.
+    std::optional<LineStore> Finish(const std::function<bool()> &keepGoing = {});
 
 private:
     LineStore m_store;

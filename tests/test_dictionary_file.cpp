@@ -508,6 +508,12 @@ private slots:
         QVERIFY(lastDone >= MultiChunkDictionary().Bytes().size() / 2);
         QVERIFY(lastDone < MultiChunkDictionary().Bytes().size());
 
+        // The last step, grouping equal lines, stops too.
+        const DictionaryFile late
+            = ReadDictionaryFile(path, [&](qint64 done, qint64 total) { return done < total; });
+        QCOMPARE(late.problem, FileProblem::Cancelled);
+        QCOMPARE(late.lines.Count(), 0);
+
         // Reported to the end when nothing stops it.
         qint64 total = 0;
         const DictionaryFile whole = ReadDictionaryFile(path, [&](qint64 done, qint64 size) {

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QStringEncoder>
@@ -216,7 +217,8 @@ class TestHostileFiles : public WindowFixture
         QTimer timer;
         connect(&timer, &QTimer::timeout, &timer, [&] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
+            // A large file shows its progress while it loads: that is no answer to wait for.
+            if (!modal || qobject_cast<QProgressDialog *>(modal))
                 return;
             auto *box = qobject_cast<QMessageBox *>(modal);
             auto *dialog = qobject_cast<QFileDialog *>(modal);

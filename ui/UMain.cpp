@@ -3,6 +3,7 @@
 #include "application.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "dictionary_load.h"
 #include "dictionary_view.h"
 #include "file_messages.h"
 #include "messages.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <limits>
 
@@ -61,13 +61,6 @@ QString TypedText(const QKeyEvent *event)
     return event->text();
 }
 
-DictionaryFile ReadWithWaitCursor(const QString &path)
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    return ReadDictionaryFile(path);
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
@@ -86,6 +79,7 @@ void TMainForm::CreateControls()
     setAutoFillBackground(true);
 
     m_vocabulary = new Dictionary(this);
+    m_load = new DictionaryLoad(this);
 
     auto place = [this](QWidget *control, const char *name, int left, int top, int width, int height) {
         control->setObjectName(QString::fromLatin1(name));
@@ -269,7 +263,9 @@ void TMainForm::BtnLoadClick()
         return;
     m_lastFile = DiaOpen->selectedFiles().constFirst();
 
-    DictionaryFile file = ReadWithWaitCursor(m_lastFile);
+    DictionaryFile file = m_load->Run(m_lastFile);
+    if (file.problem == FileProblem::Cancelled)
+        return; // the dictionary stays as it was, and that is all the user asked for
     if (file.problem == FileProblem::InvalidText) {
         ShowInvalidFile(this);
         return;

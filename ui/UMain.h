@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class Dictionary;
+class DictionaryLoad;
 class DictionaryView;
 class QFileDialog;
 class QLabel;
@@ -55,5 +56,6 @@ private:
     QMenu *PopMen = nullptr;
 
     Dictionary *m_vocabulary = nullptr;
+    DictionaryLoad *m_load = nullptr;
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

@@ -1,0 +1,184 @@
+#include "application.h"
+#include "dictionary_load.h"
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+// A reader that takes its time: it reports progress every few milliseconds for up to
+// `steps` × 5 ms, stopping as soon as it is told to, then gives one line.
+struct SlowReader
+{
+    int steps = 600;
+    std::shared_ptr<std::atomic<int>> stoppedAt = std::make_shared<std::atomic<int>>(-1);
+
+    DictionaryFile operator()(const QString &, const ReadProgress &progress) const
+    {
+        DictionaryFile file;
+        for (int step = 0; step < steps; ++step) {
+            if (!progress(step, steps)) {
+                *stoppedAt = step;
+                file.problem = FileProblem::Cancelled;
+                return file;
+            }
+            QThread::msleep(5);
+        }
+        file.lines = LineStore::FromLines({u"новое"_qs, u"слово"_qs});
+        return file;
+    }
+};
+
+} // namespace
+
+class TestLoadProgress : public WindowFixture
+{
+    Q_OBJECT
+
+    const QStringList previous{u"лес"_qs, u"дом"_qs};
+    int progressShown = 0;
+
+    DictionaryLoad *Load() { return form->findChild<DictionaryLoad *>(); }
+
+    // Counts the progress dialogs that show.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+            ++progressShown;
+        return false;
+    }
+
+    // Clicks "load" over the previous dictionary, confirms and chooses a file; `answerMore`
+    // sets up the answers to what comes after those two.
+    void ClickLoad(const std::function<void()> &answerMore = {})
+    {
+        Voc().ReplaceAll(previous);
+        auto confirmation = AnswerNextBox(QMessageBox::Ok);
+        auto chooser = AnswerFileDialog(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
+        if (answerMore)
+            answerMore();
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(confirmation->seen);
+        QVERIFY(chooser->seen);
+    }
+
+private slots:
+    void initTestCase() { qApp->installEventFilter(this); }
+
+    void quickLoadShowsNoProgress()
+    {
+        SlowReader reader;
+        reader.steps = 10;
+        Load()->SetReader(reader);
+        progressShown = 0;
+        ClickLoad();
+        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(progressShown, 0);
+    }
+
+    void cancelKeepsTheDictionary_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("«Отмена»") << u"button"_qs;
+        QTest::newRow("Esc") << u"escape"_qs;
+        QTest::newRow("close button") << u"close"_qs;
+    }
+
+    void cancelKeepsTheDictionary()
+    {
+        QFETCH(QString, how);
+        SlowReader reader; // three seconds unless cancelled
+        Load()->SetReader(reader);
+        struct Seen
+        {
+            bool shown = false;
+            QString title, label, button;
+            int bar = -1;
+        };
+        auto seen = std::make_shared<Seen>();
+        OnNextModal<QProgressDialog>([seen, how](QProgressDialog *dialog) {
+            // Give the bar a moment to move.
+            QTest::qWait(120);
+            seen->shown = true;
+            seen->title = dialog->windowTitle();
+            seen->label = dialog->labelText();
+            if (auto *button = dialog->findChild<QPushButton *>())
+                seen->button = button->text();
+            if (auto *bar = dialog->findChild<QProgressBar *>())
+                seen->bar = bar->value();
+            if (how == u"button")
+                dialog->findChild<QPushButton *>()->click();
+            else if (how == u"escape")
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        ClickLoad();
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->title, u"Словарь"_qs);
+        QCOMPARE(seen->label, u"Загрузка словаря…"_qs);
+        QCOMPARE(seen->button, u"Отмена"_qs);
+        QVERIFY2(seen->bar > 0, qPrintable(QString::number(seen->bar)));
+        // Back at once, with the dictionary as it was, and no error shown (cleanup checks
+        // that no box is left open; an error box would have waited for an answer).
+        QCOMPARE(VocLines(), previous);
+        QVERIFY(InEditMode());
+        QTRY_VERIFY(*reader.stoppedAt >= 0);
+        QVERIFY(*reader.stoppedAt < reader.steps);
+    }
+
+    void inputDuringALoadIsDropped()
+    {
+        SlowReader reader;
+        reader.steps = 60; // about 0.3 s: no progress dialog
+        Load()->SetReader(reader);
+        QStringList duringLoad;
+        QTimer::singleShot(100, this, [&] {
+            duringLoad = VocLines(); // the new dictionary comes only at the end
+            QTest::mouseClick(Button("BtnClear"), Qt::LeftButton);
+            Type(EdWVoc(), u"кот"_qs);
+            QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        });
+        progressShown = 0;
+        ClickLoad();
+        QCOMPARE(duringLoad, previous);
+        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(EdWVoc()->text(), QString());
+        QCOMPARE(progressShown, 0);
+        // Nothing given during the load acts afterwards either.
+        QTest::qWait(50);
+        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        // And the window takes input again.
+        Type(EdWVoc(), u"кот"_qs);
+        QCOMPARE(EdWVoc()->text(), u"кот"_qs);
+    }
+
+    void failedReadKeepsTheDictionary()
+    {
+        Load()->SetReader([](const QString &path, const ReadProgress &) {
+            DictionaryFile file;
+            file.problem = FileProblem::OutOfMemory;
+            file.path = path;
+            return file;
+        });
+        std::shared_ptr<SeenDialog> error;
+        ClickLoad([&error] { error = AnswerNextBox(); });
+        QVERIFY(error->seen);
+        QCOMPARE(error->icon, QMessageBox::Critical);
+        QVERIFY2(error->text.contains(u"недостаточно памяти"_qs), qPrintable(error->text));
+        QCOMPARE(VocLines(), previous);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    SlovarApplication app(argc, argv);
+    TestLoadProgress test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_load_progress.moc"

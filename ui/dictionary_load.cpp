@@ -1,0 +1,165 @@
+#include "dictionary_load.h"
+
+#include "messages.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <limits>
+#include <memory>
+
+namespace {
+
+// What the reading thread and the window share; it lives until both are done with it.
+struct SharedRead
+{
+    std::atomic<bool> cancelled{false};
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    DictionaryFile result; // written by the thread before it ends
+};
+
+// Drops every click, key and wheel turn except those given to `allowed` (the progress
+// dialog, once it shows).
+class InputDropper final : public QObject
+{
+public:
+    InputDropper() { qApp->installEventFilter(this); }
+    ~InputDropper() override { qApp->removeEventFilter(this); }
+    void Allow(QWidget *widget) { m_allowed = widget; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        // A shortcut's event goes to the QShortcut, whose parent is its widget.
+        QObject *owner = watched;
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        auto *widget = static_cast<QWidget *>(owner);
+        const bool allowed = m_allowed && widget && (widget == m_allowed || m_allowed->isAncestorOf(widget));
+        return !allowed;
+    }
+
+private:
+    QPointer<QWidget> m_allowed;
+};
+
+} // namespace
+
+DictionaryLoad::DictionaryLoad(QWidget *window)
+    : QObject(window),
+      m_window(window),
+      m_reader([](const QString &path, const ReadProgress &progress) {
+          return ReadDictionaryFile(path, progress);
+      })
+{ }
+
+DictionaryLoad::~DictionaryLoad()
+{
+    for (const QPointer<QThread> &read : m_reads) {
+        if (read)
+            read->wait();
+    }
+}
+
+DictionaryFile DictionaryLoad::Run(const QString &path)
+{
+    auto shared = std::make_shared<SharedRead>();
+    QThread *thread = QThread::create([shared, path, reader = m_reader] {
+        shared->result = reader(path, [&shared = *shared](qint64 done, qint64 total) {
+            shared.done = done;
+            shared.total = total;
+            return !shared.cancelled;
+        });
+    });
+    QEventLoop loop;
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    std::erase_if(m_reads, [](const QPointer<QThread> &read) { return read.isNull(); });
+    m_reads.emplace_back(thread);
+
+    InputDropper dropper;
+    QProgressDialog progress(m_window);
+    progress.setObjectName(QStringLiteral("LoadProgress"));
+    progress.setWindowTitle(QStringLiteral("Словарь"));
+    progress.setLabelText(QStringLiteral("Загрузка словаря…"));
+    progress.setCancelButtonText(QStringLiteral("Отмена"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setMinimumDuration(std::numeric_limits<int>::max()); // the timer below shows it
+    // The bar is set directly: QProgressDialog::setValue() would run a nested event loop.
+    auto *bar = new QProgressBar(&progress);
+    progress.setBar(bar);
+    bar->setRange(0, 1000);
+    bar->setValue(0);
+    const auto cancel = [&] {
+        shared->cancelled = true;
+        loop.quit();
+    };
+    connect(&progress, &QProgressDialog::canceled, &loop, cancel);
+    connect(&progress, &QDialog::rejected, &loop, cancel);
+
+    QTimer showProgress;
+    showProgress.setSingleShot(true);
+    connect(&showProgress, &QTimer::timeout, &loop, [&] {
+        dropper.Allow(&progress);
+        CentreOnScreen(&progress);
+        progress.show();
+    });
+    QTimer updateBar;
+    connect(&updateBar, &QTimer::timeout, &loop, [&] {
+        const qint64 total = shared->total;
+        if (total > 0)
+            bar->setValue(int(shared->done * 1000 / total));
+    });
+    // The window closed meanwhile: nobody waits for the dictionary any more.
+    connect(qApp, &QApplication::lastWindowClosed, &loop, cancel);
+
+    thread->start();
+    if (!thread->isRunning() && !thread->isFinished()) {
+        DictionaryFile failed;
+        failed.problem = FileProblem::OutOfMemory; // no thread could be started
+        failed.path = path;
+        return failed;
+    }
+    showProgress.start(ProgressDelayMs);
+    updateBar.start(50);
+    loop.exec();
+    progress.hide();
+
+    if (shared->cancelled || thread->isRunning()) {
+        shared->cancelled = true;
+        DictionaryFile cancelled;
+        cancelled.problem = FileProblem::Cancelled;
+        cancelled.path = path;
+        return cancelled;
+    }
+    return std::move(shared->result);
+}
