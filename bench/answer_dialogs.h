@@ -5,7 +5,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 // Answers the window's modal dialogs as soon as they are shown, without the polling delay a
 // test can afford: a file dialog gets `path` typed into its name field and is accepted, a
@@ -18,6 +22,9 @@ public:
     void ChooseFile(const QString &path) { m_path = path; }
     // Called with the moment the file is chosen, just before the dialog closes.
     std::function<void()> onFileChosen;
+    // When set, a load's progress dialog is cancelled as soon as it shows, and this is called
+    // just before.
+    std::function<void()> onCancelProgress;
     QStringList unexpectedMessages;
 
 protected:
@@ -34,6 +41,12 @@ protected:
                 if (onFileChosen)
                     onFileChosen();
                 static_cast<QDialog *>(dialog)->accept();
+            });
+        } else if (auto *progress = qobject_cast<QProgressDialog *>(watched); progress && onCancelProgress) {
+            QTimer::singleShot(0, progress, [this, progress] {
+                onCancelProgress();
+                if (auto *cancel = progress->findChild<QPushButton *>())
+                    cancel->click();
             });
         } else if (auto *box = qobject_cast<QMessageBox *>(watched)) {
             unexpectedMessages.append(box->text());

@@ -167,6 +167,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
 
     const qsizetype million = 1000000;
     const qsizetype sixteenMb = lineCounts.contains(1600000) ? 1600000 : million;
+    const qsizetype biggest = lineCounts.isEmpty() ? 0 : lineCounts.back();
     std::vector<Row> rows;
     rows.push_back({u"file size, MB"_qs, {}, 1});
     rows.push_back({u"yardstick: read + 4 B fresh memory a byte"_qs, Of(u"yardstick"_qs), 1});
@@ -177,6 +178,9 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     rows.push_back(
         {u"  load ÷ yardstick"_qs, Ratio(u"load"_qs, u"yardstick"_qs), 2, u"≤ 1.5×"_qs, sixteenMb, 1.5});
     rows.push_back({u"load: click → lines shown, with dialog"_qs, Of(u"load_click"_qs), 1});
+    rows.push_back({u"longest stall of the window during a load"_qs, Of(u"load_stall"_qs), 1, u"≤ 100, 16 MB"_qs,
+        sixteenMb, 100});
+    rows.push_back({u"«Отмена» → window usable again"_qs, Of(u"cancel"_qs), 1, u"≤ 100"_qs, biggest, 100});
     for (int length : CountedWordLengths) {
         const QString n = QString::number(length);
         rows.push_back({u"count, %1 letters (core)"_qs.arg(n), Of(u"count"_qs + n), 2});

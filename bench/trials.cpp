@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include <cstdio>
@@ -203,13 +204,29 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         return clock.nsecsElapsed() - start;
     };
 
+    // The longest the window's thread goes without handling events, from the file being chosen
+    // until the lines are shown: a timer that should tick every 5 ms.
+    qint64 lastTick = -1;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &form, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (chosen < 0)
+            return;
+        if (lastTick >= chosen)
+            longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(5);
     const qint64 start = clock.nsecsElapsed();
     const qint64 loadClick = timed("BtnLoad", {view->viewport()});
+    ticker.stop();
     const qint64 shown = start + loadClick;
     if (dictionary.Count() == 0 || view->model()->rowCount() != dictionary.Count() || chosen < 0)
         Fail(u"the dictionary was not loaded"_qs);
     Report("load_click", Milliseconds(loadClick));
     Report("load", Milliseconds(shown - chosen));
+    Report("load_stall", Milliseconds(longestStall));
     QTest::qWait(20);
     Report("rss_loaded", ProcessMemoryMb("VmRSS"));
 
@@ -236,6 +253,19 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     Report("clear", Milliseconds(timed("BtnClear", {view->viewport()})));
     if (dictionary.Count() != 0)
         Fail(u"the dictionary was not cleared"_qs);
+
+    // Loaded again and cancelled as soon as the progress dialog shows (a load that ends before
+    // it shows has nothing to cancel): from «Отмена» until the window is back.
+    qint64 cancelled = -1;
+    answers.onCancelProgress = [&] { cancelled = clock.nsecsElapsed(); };
+    QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
+    const qint64 back = clock.nsecsElapsed();
+    answers.onCancelProgress = nullptr;
+    if (cancelled >= 0) {
+        if (dictionary.Count() != 0)
+            Fail(u"a cancelled load changed the dictionary"_qs);
+        Report("cancel", Milliseconds(back - cancelled));
+    }
     Report("peak", ProcessMemoryMb("VmHWM"));
     return 0;
 }
