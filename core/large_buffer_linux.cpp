@@ -21,7 +21,12 @@ void PrepareLargeBuffer(void *data, std::size_t capacity, std::size_t used)
     if (begin >= end)
         return;
     ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    // In slices: the call holds the process's memory map, and another thread that maps memory
+    // meanwhile (the window's, painting) would wait for all of it.
+    constexpr std::uintptr_t slice = std::uintptr_t(16) << 20;
     const auto usedEnd = std::min(end, std::uintptr_t(data) + used);
-    if (usedEnd > begin)
-        ::madvise(reinterpret_cast<void *>(begin), usedEnd - begin, MADV_POPULATE_WRITE);
+    for (auto at = begin; at < usedEnd; at += slice) {
+        if (::madvise(reinterpret_cast<void *>(at), std::min(slice, usedEnd - at), MADV_POPULATE_WRITE) != 0)
+            break;
+    }
 }
