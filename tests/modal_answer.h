@@ -16,6 +16,7 @@ struct SeenDialog
     bool seen = false;
     QString title;
     QString text;
+    QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
@@ -51,6 +52,7 @@ inline std::shared_ptr<SeenDialog> AnswerNextBox(QMessageBox::StandardButton but
         seen->seen = true;
         seen->title = box->windowTitle();
         seen->text = box->text();
+        seen->informativeText = box->informativeText();
         seen->icon = box->icon();
         for (QAbstractButton *b : box->buttons())
             seen->buttons.append(box->standardButton(b));

@@ -79,15 +79,21 @@ private slots:
     void refusedFileKeepsEverything_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("digit") << Cp1251(u"кот\r\nкот2\r\n"_qs);
-        QTest::newRow("LF alone") << Cp1251(u"кот\nдом"_qs);
-        QTest::newRow("lone CR") << Cp1251(u"кот\r12\r\n"_qs);
-        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8();
+        QTest::addColumn<QString>("where");
+        QTest::newRow("digit") << Cp1251(u"кот\r\nкот2\r\n"_qs) << u"Строка 2: «2» (U+0032)."_qs;
+        QTest::newRow("LF alone") << Cp1251(u"кот\nдом"_qs)
+                                  << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR "
+                                     u"LF. Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
+        QTest::newRow("lone CR") << Cp1251(u"кот\r12\r\n"_qs) << u"Строка 1: одиночный CR."_qs;
+        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
+                               << u"Строка 1: «»» (U+00BB).\nПохоже, файл в кодировке UTF-8. Сохраните его в "
+                                  u"кодировке Windows-1251 с концами строк CR LF."_qs;
     }
 
     void refusedFileKeepsEverything()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, where);
         const QString path = WriteFile(u"bad.txt"_qs, bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
         auto chooser = AnswerFileDialog(path);
@@ -96,6 +102,7 @@ private slots:
         QVERIFY(chooser->seen);
         QVERIFY(refusal->seen);
         QCOMPARE(refusal->text, Msg::InvalidFile);
+        QCOMPARE(refusal->informativeText, where);
         QCOMPARE(refusal->icon, QMessageBox::Critical);
         QCOMPARE(refusal->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(VocLines(), previous);

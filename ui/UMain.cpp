@@ -267,7 +267,7 @@ void TMainForm::BtnLoadClick()
     if (file.problem == FileProblem::Cancelled)
         return; // the dictionary stays as it was, and that is all the user asked for
     if (file.problem == FileProblem::InvalidText) {
-        ShowInvalidFile(this);
+        ShowInvalidFile(this, InvalidFileDetails(file.invalid));
         return;
     }
     if (!file.IsValid()) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 struct DictionaryFile;
+struct InvalidByte;
 
 // What the error box says when a dictionary file gave no dictionary (not for a file refused
 // for its characters, which has a dialog of its own, nor for a cancelled load).
@@ -10,3 +11,8 @@ QString FileProblemMessage(const DictionaryFile &file);
 
 // A path short enough for a message box: a long one keeps its start and its end.
 QString ShortenedPath(const QString &path);
+
+// Where a refused file went wrong, for the box under «Файл содержит недопустимые символы!»:
+// the line, the character and its code, and how to fix a file in another encoding or with
+// other line ends.
+QString InvalidFileDetails(const InvalidByte &invalid);

@@ -69,11 +69,12 @@ bool ConfirmLoad(QWidget *parent)
     return box.exec() == QMessageBox::Ok;
 }
 
-void ShowInvalidFile(QWidget *parent)
+void ShowInvalidFile(QWidget *parent, const QString &details)
 {
     QMessageBox box(
         QMessageBox::Critical, QStringLiteral("Ошибка"), Msg::InvalidFile, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
     CentreOnScreen(&box);
     box.exec();
 }

@@ -35,8 +35,9 @@ void ShowErrorBox(QWidget *parent, const QString &message);
 // The warning before a load replaces the dictionary: OK (the default) or Cancel.
 bool ConfirmLoad(QWidget *parent);
 
-// The error dialog for a file with characters other than letters and line breaks.
-void ShowInvalidFile(QWidget *parent);
+// The error dialog for a file with characters other than letters and line breaks; `details`
+// says where, below the fixed text.
+void ShowInvalidFile(QWidget *parent, const QString &details = {});
 
 // Places a dialog in the middle of the screen its parent (or the cursor) is on.
 void CentreOnScreen(QWidget *dialog);
