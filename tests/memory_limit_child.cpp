@@ -2,17 +2,22 @@
 // test_memory_limits. Not a test itself: a sanitizer's runtime cannot start under such a limit,
 // so the test that runs this program is skipped in sanitized builds.
 //
-//   memory_limit_child load FILE HEADROOM_MB
+//   memory_limit_child load FILE HEADROOM_MB   loads FILE over a small dictionary
+//   memory_limit_child count FILE              counts over FILE with memory all but used up
+//   memory_limit_child copy FILE               copies all of FILE's lines likewise
 //
-// Prints "box: <text>" for every message box, then "lines: <the dictionary's lines>" and
-// "count: <the count of «кот»>", and exits 0 when the window came through.
+// Prints "box: <text>" for every message box after the limit, then "lines: <the dictionary's
+// lines>" (for load) and "count: <the count of «кот»>", and exits 0 when the window came
+// through.
 
 #include "UMain.h"
 #include "application.h"
 #include "dictionary.h"
+#include "dictionary_file.h"
 #include "modal_answer.h"
 #include "store_lines.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +25,8 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -79,14 +86,81 @@ void AnswerEverything(const Answers &answers)
     timer->start(10);
 }
 
+// Takes all the address space left, in blocks small enough for the heap, then gives a little
+// back: enough for a message box, not for anything that grows with the dictionary.
+class Ballast
+{
+public:
+    void Fill()
+    {
+        constexpr size_t block = 64 * 1024;
+        while (void *taken = std::malloc(block))
+            m_blocks.push_back(taken);
+        for (int i = 0; i < 8 && !m_blocks.empty(); ++i) {
+            std::free(m_blocks.back());
+            m_blocks.pop_back();
+        }
+    }
+    void Release()
+    {
+        for (void *taken : m_blocks)
+            std::free(taken);
+        m_blocks.clear();
+    }
+
+private:
+    std::vector<void *> m_blocks;
+};
+
+void Count(TMainForm &form, const QString &word)
+{
+    form.findChild<QLineEdit *>(QStringLiteral("EdWord"))->setText(word);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
+    Print(u"count"_qs, form.findChild<QLabel *>(QStringLiteral("LblCount"))->text().section(u'\n', -1));
+}
+
+// Runs a count or a copy with the address space all but used up, then again with it free.
+int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
+{
+    DictionaryFile file = ReadDictionaryFile(path);
+    if (!file.IsValid())
+        return 5;
+    form.Vocabulary().ReplaceAll(std::move(file.lines));
+    Answers answers;
+    AnswerEverything(answers);
+    // A box shown once before, so that its fonts and icons are loaded.
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
+    auto *view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
+    view->setFocus();
+    QTest::qWait(50);
+    if (!LimitAddressSpace(64))
+        return 4;
+    answers.report = true;
+    Ballast ballast;
+    ballast.Fill();
+    if (mode == "count") {
+        Count(form, u"кот"_qs);
+    } else {
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    }
+    ballast.Release();
+    answers.report = false;
+    if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
+        QTest::mouseClick(next, Qt::LeftButton);
+    Count(form, u"кот"_qs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SlovarApplication app(argc, argv);
-    if (argc != 4 || QByteArray(argv[1]) != "load") {
-        std::fprintf(stderr, "usage: memory_limit_child load FILE HEADROOM_MB\n");
+    const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
+    if (!(mode == "load" && argc == 4) && !((mode == "count" || mode == "copy") && argc == 3)) {
+        std::fprintf(stderr, "usage: memory_limit_child load FILE HEADROOM_MB | count FILE | copy FILE\n");
         return 2;
     }
     TMainForm form;
@@ -94,6 +168,8 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 3;
+    if (mode != "load")
+        return Squeezed(form, mode, QString::fromLocal8Bit(argv[2]));
     form.Vocabulary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     Answers answers;
     AnswerEverything(answers);
@@ -109,8 +185,6 @@ int main(int argc, char **argv)
     QTest::mouseClick(load, Qt::LeftButton);
     Print(u"lines"_qs, LinesOf(form.Vocabulary().Store()).join(u' '));
 
-    form.findChild<QLineEdit *>(QStringLiteral("EdWord"))->setText(u"кот"_qs);
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
-    Print(u"count"_qs, form.findChild<QLabel *>(QStringLiteral("LblCount"))->text().section(u'\n', -1));
+    Count(form, u"кот"_qs);
     return 0;
 }

@@ -65,6 +65,40 @@ private slots:
         QCOMPARE(report.value(u"lines"_qs), QStringList{u"кот ток лес"_qs});
         QCOMPARE(report.value(u"count"_qs), QStringList{u"2"_qs});
     }
+
+    void countAndCopyWithMemoryAllButUsedUp_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("counts");
+        // The failed count leaves the window in result mode with the label as it was (empty);
+        // then, with memory to spare, the window counts as ever: «кот» and «ток».
+        QTest::newRow("count") << u"count"_qs << u"Недостаточно памяти."_qs
+                               << QStringList{QString(), u"2"_qs};
+        QTest::newRow("copy") << u"copy"_qs << u"Недостаточно памяти, чтобы скопировать слова."_qs
+                              << QStringList{u"2"_qs};
+    }
+
+    void countAndCopyWithMemoryAllButUsedUp()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, counts);
+        // Eight million lines: a count's bit per line is a megabyte, a copy of them all 64.
+        const QString path = dir.filePath(u"lines.txt"_qs);
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray four(
+                "\xEA\xEE\xF2\r\n\xF2\xEE\xEA\r\n\xEB\xE5\xF1\r\n\xE4\xEE\xEC\r\n"); // кот ток лес дом
+            const QByteArray block = four.repeated(1000);
+            for (int i = 0; i < 2000; ++i)
+                QVERIFY(file.write(block) == block.size());
+        }
+        const auto report = RunChild({mode, path});
+        QCOMPARE(report.value(u"box"_qs), QStringList{message});
+        QCOMPARE(report.value(u"count"_qs), counts);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestMemoryLimits)

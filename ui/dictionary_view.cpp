@@ -1,6 +1,7 @@
 #include "dictionary_view.h"
 
 #include "dictionary.h"
+#include "messages.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {
@@ -340,6 +342,22 @@ void DictionaryView::keyPressEvent(QKeyEvent *event)
         QListView::keyPressEvent(event);
         return;
     }
+    event->accept();
+    // What grows with the selection is made here, where running out of memory can be caught
+    // before any of Qt's frames (built without exception support) is unwound.
+    QString text;
+    try {
+        text = SelectedText();
+    } catch (const std::bad_alloc &) {
+        ShowErrorBox(window(), QStringLiteral("Недостаточно памяти, чтобы скопировать слова"));
+        return;
+    }
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}
+
+QString DictionaryView::SelectedText() const
+{
     // Ranges rather than indexes: after "select all" a million rows are one range.
     std::vector<int> rows;
     for (const QItemSelectionRange &range : selectionModel()->selection()) {
@@ -352,7 +370,5 @@ void DictionaryView::keyPressEvent(QKeyEvent *event)
     words.reserve(qsizetype(rows.size()));
     for (int row : rows)
         words.append(model()->index(row, 0).data().toString());
-    if (!words.isEmpty())
-        QGuiApplication::clipboard()->setText(words.join(u'\n'));
-    event->accept();
+    return words.join(u'\n');
 }

@@ -67,6 +67,8 @@ protected:
     QSize viewportSizeHint() const override;
 
 private:
+    // The selected rows' words, one a line, in dictionary order.
+    QString SelectedText() const;
     int Rows() const;
     int RowHeight() const;
     int FirstShownRow() const;
