@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class ResultKeys;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
@@ -55,5 +56,6 @@ private:
     QMenu *PopMen = nullptr;
 
     Dictionary *m_vocabulary = nullptr;
+    ResultKeys *m_resultKeys = nullptr;
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

@@ -4,6 +4,7 @@
 #include <QListView>
 
 class Dictionary;
+class MatchedLines;
 
 // Shows the lines that the dictionary marks in red; the others keep the
 // palette's text colour.
@@ -21,11 +22,12 @@ public:
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
 private:
-    const Dictionary *m_dictionary = nullptr; // the source, when it is a Dictionary
+    bool m_flatList = false; // the source is the dictionary or its matches
 };
 
 // The read-only dictionary view: one word a row, rows selectable, Ctrl+C
-// copies the selected words one per line in dictionary order.
+// copies the selected words one per line in dictionary order. It shows either
+// the whole dictionary or only its marked lines.
 class DictionaryView final : public QListView
 {
     Q_OBJECT
@@ -33,8 +35,23 @@ class DictionaryView final : public QListView
 public:
     explicit DictionaryView(QWidget *parent = nullptr);
 
+    // Shows `dictionary`, all of it.
+    void SetDictionary(Dictionary *dictionary);
+
     // Makes `row` the only selected row and scrolls it into view.
     void SelectAndShow(int row);
+
+    // Makes the next (or previous) marked line after the current one, wrapping
+    // round, the current and only selected line, and gives the view the focus
+    // so that the selection shows. False, and nothing changes, when no line is marked.
+    bool ShowNextMatch() { return ShowMatch(true); }
+    bool ShowPreviousMatch() { return ShowMatch(false); }
+
+    // Shows only the marked lines, or the whole dictionary again. The current
+    // line stays on its word or, when that is not shown any more, moves to the
+    // first marked line after it.
+    void SetOnlyMatches(bool only);
+    bool OnlyMatches() const { return m_onlyMatches; }
 
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
@@ -44,4 +61,14 @@ protected:
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
         const QList<int> &roles = QList<int>()) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+
+private:
+    bool ShowMatch(bool forward);
+    // The dictionary line of the current row, or -1.
+    qsizetype CurrentLine() const;
+
+    Dictionary *m_dictionary = nullptr;
+    MarkedInRed *m_marked = nullptr;
+    MatchedLines *m_matches = nullptr;
+    bool m_onlyMatches = false;
 };
