@@ -53,6 +53,10 @@ public:
         QStringList rows;
         for (qsizetype at = 0; at < item.text.size(); at += PreviewRowLength)
             rows.append(item.text.mid(at, PreviewRowLength));
+        if (rows.size() > 1 && rows.constLast().size() == 1) { // a lone ellipsis ends the row above
+            const QString ellipsis = rows.takeLast();
+            rows.last() += ellipsis;
+        }
         QToolTip::showText(event->globalPos(), rows.join(u'\n'), view->viewport(), option.rect);
         return true;
     }
@@ -73,6 +77,15 @@ private:
 
 } // namespace
 
+MarkedInRed::MarkedInRed(QObject *parent) : QIdentityProxyModel(parent)
+{
+    // Connected before any view, so the count is right before a view asks for an index.
+    const auto recount = [this] { m_rows = sourceModel() ? sourceModel()->rowCount() : 0; };
+    connect(this, &QAbstractItemModel::modelReset, this, recount);
+    connect(this, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, recount);
+}
+
 QVariant MarkedInRed::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::ForegroundRole) {
@@ -87,7 +100,7 @@ QModelIndex MarkedInRed::index(int row, int column, const QModelIndex &parent) c
 {
     if (!m_flatList)
         return QIdentityProxyModel::index(row, column, parent);
-    if (parent.isValid() || column != 0 || row < 0 || row >= sourceModel()->rowCount())
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_rows)
         return {};
     return createIndex(row, column);
 }
@@ -122,11 +135,11 @@ void DictionaryView::SetDictionary(Dictionary *dictionary)
     m_marked->setSourceModel(dictionary);
 }
 
-void DictionaryView::SelectAndShow(int row)
+void DictionaryView::SelectAndShow(int row, ScrollHint hint)
 {
     const QModelIndex index = model()->index(row, 0);
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    scrollTo(index, hint);
 }
 
 qsizetype DictionaryView::CurrentLine() const
@@ -178,8 +191,9 @@ void DictionaryView::SetOnlyMatches(bool only)
     }
     m_onlyMatches = only;
     const int row = only ? m_matches->RowFrom(std::max<qsizetype>(line, 0)) : int(line);
+    // Centred: the rows around it are new to the eye.
     if (row >= 0)
-        SelectAndShow(row);
+        SelectAndShow(row, PositionAtCenter);
 }
 
 void DictionaryView::selectAll()
@@ -245,11 +259,22 @@ void DictionaryView::keyPressEvent(QKeyEvent *event)
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QStringList words;
-    words.reserve(qsizetype(rows.size()));
-    for (int row : rows)
-        words.append(model()->index(row, 0).data(Dictionary::WholeTextRole).toString());
-    if (!words.isEmpty())
-        QGuiApplication::clipboard()->setText(words.join(u'\n'));
+    if (!rows.empty() && m_dictionary) {
+        // Straight from the lines, whole, into one string: a million words are one allocation
+        // rather than a million.
+        const auto line
+            = [this](int row) { return m_dictionary->Line(m_onlyMatches ? m_matches->LineOf(row) : row); };
+        qsizetype units = qsizetype(rows.size()) - 1;
+        for (int row : rows)
+            units += line(row).size();
+        QString text;
+        text.reserve(units);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                text += u'\n';
+            text += line(rows[i]);
+        }
+        QGuiApplication::clipboard()->setText(text);
+    }
     event->accept();
 }

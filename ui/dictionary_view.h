@@ -13,7 +13,7 @@ class MarkedInRed final : public QIdentityProxyModel
     Q_OBJECT
 
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit MarkedInRed(QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The view asks for the index of every row each time it lays the rows
@@ -23,6 +23,9 @@ public:
 
 private:
     bool m_flatList = false; // the source is the dictionary or its matches
+    // The source's row count, kept: asking the source for it on each index() was a third of
+    // the time a view takes to lay out a million rows.
+    int m_rows = 0;
 };
 
 // The read-only dictionary view: one word a row, rows selectable, Ctrl+C
@@ -38,8 +41,8 @@ public:
     // Shows `dictionary`, all of it.
     void SetDictionary(Dictionary *dictionary);
 
-    // Makes `row` the only selected row and scrolls it into view.
-    void SelectAndShow(int row);
+    // Makes `row` the current and only selected row and scrolls it into view.
+    void SelectAndShow(int row, ScrollHint hint = EnsureVisible);
 
     // Makes the next (or previous) marked line after the current one, wrapping
     // round, the current and only selected line, and gives the view the focus

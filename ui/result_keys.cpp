@@ -32,5 +32,5 @@ void ResultKeys::SetEnabled(bool enabled)
 
 QString ResultKeys::Hint()
 {
-    return QStringLiteral("F3 — следующее найденное слово, Shift+F3 — предыдущее, Ctrl+F — только найденные");
+    return QStringLiteral("F3 — следующее найденное слово\nShift+F3 — предыдущее\nCtrl+F — только найденные");
 }
