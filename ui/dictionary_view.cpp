@@ -17,7 +17,7 @@
 namespace {
 
 // A tooltip holds a long line's shown text in rows of this many characters.
-constexpr qsizetype PreviewRowLength = 64;
+constexpr qsizetype PreviewRowLength = 48;
 
 // Draws the selection only while the view has the focus; otherwise selected
 // rows look like the others, so a selected match still shows red. A line too
