@@ -27,8 +27,8 @@
 namespace {
 
 // 1.29 million generated lines. Counting a word that holds every letter many times marks the
-// first line of every class of equal words, 1.19 million; the marks are then made 1.25 million,
-// every line but one in 32, as many as a count can mark in the largest ready-made dictionary.
+// first line of every class of equal words, 1.19 million; the marks are then set on every line
+// but one in 32, 1.25 million, the number the target is stated for.
 constexpr qsizetype DictionaryLines = 1290000;
 constexpr int KeyPresses = 25;
 constexpr int Switches = 5;
