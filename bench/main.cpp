@@ -4,10 +4,12 @@
 //   slovar-bench [--runs N] [--sizes 10000,100000,...]
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --core FILE | --window FILE   one trial, for a profiler
+//   slovar-bench --view RUNS            the dictionary view's table alone
 
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
+#include "view_trials.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -246,7 +248,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
         }
         std::printf("%s\n", qPrintable(line));
     }
-    return 0;
+    return RunViewTable(runs);
 }
 
 } // namespace
@@ -265,6 +267,12 @@ int main(int argc, char *argv[])
         return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")
         return RunWindowTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == u"--view-trial")
+        return RunViewTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == u"--view") {
+        QCoreApplication app(argc, argv);
+        return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()));
+    }
     if (mode == u"--make" && argc >= 4) {
         // The same file a run measures, kept for profiling a trial by hand.
         QFile file(QString::fromLocal8Bit(argv[3]));

@@ -14,7 +14,16 @@ QVariant Dictionary::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const QStringView line = Line(index.row());
+        if (line.size() <= DisplayLength)
+            return line.toString();
+        qsizetype cut = DisplayLength;
+        if (line[cut - 1].isHighSurrogate())
+            --cut;
+        return line.first(cut).toString() + QChar(0x2026);
+    }
+    case WholeTextRole:
         return Line(index.row()).toString();
     case MarkedRole:
         return IsMarked(index.row());

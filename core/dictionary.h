@@ -14,7 +14,10 @@ class Dictionary final : public QAbstractListModel
     Q_OBJECT
 
 public:
-    enum Role { MarkedRole = Qt::UserRole + 1 };
+    // DisplayRole is the line cut to DisplayLength units with an ellipsis after, so that
+    // drawing a row costs the same however long its line is; WholeTextRole is the line itself.
+    enum Role { MarkedRole = Qt::UserRole + 1, WholeTextRole };
+    static constexpr qsizetype DisplayLength = 256;
 
     explicit Dictionary(QObject *parent = nullptr);
 

@@ -119,12 +119,41 @@ private slots:
         QCOMPARE(changed.size(), 2);
     }
 
+    void displayTextIsBounded_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("shown");
+        const qsizetype n = Dictionary::DisplayLength;
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("short") << u"Кот"_qs << u"Кот"_qs;
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("exactly the limit") << QString(n, u'о') << QString(n, u'о');
+        QTest::newRow("one over") << QString(n + 1, u'о') << QString(n, u'о') + ellipsis;
+        const QString mebibyte = QString(512 * 1024, u'л') + QString(512 * 1024, u'м');
+        QTest::newRow("a mebibyte") << mebibyte << mebibyte.left(n) + ellipsis;
+        // A character beyond the basic plane straddling the cut is left out whole.
+        const QString pair = QString(n - 1, u'о') + u"\U0001F408"_qs + u"кот"_qs;
+        QTest::newRow("surrogate pair at the cut") << pair << QString(n - 1, u'о') + ellipsis;
+    }
+
+    void displayTextIsBounded()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, shown);
+        Dictionary d;
+        d.ReplaceAll({u"до"_qs, line});
+        QCOMPARE(d.data(d.index(1)).toString(), shown);
+        QCOMPARE(d.data(d.index(1), Dictionary::WholeTextRole).toString(), line);
+        QCOMPARE(d.data(d.index(0), Dictionary::WholeTextRole).toString(), u"до"_qs);
+    }
+
     void invalidIndexGivesNothing()
     {
         Dictionary d;
         d.Add(u"кот"_qs);
         QVERIFY(!d.data(d.index(5)).isValid());
         QVERIFY(!d.data(QModelIndex()).isValid());
+        QVERIFY(!d.data(d.index(5), Dictionary::WholeTextRole).isValid());
         QCOMPARE(d.rowCount(d.index(0)), 0);
     }
 

@@ -9,6 +9,7 @@
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
+#include "result_keys.h"
 #include "words.h"
 #include "wrap_button.h"
 
@@ -123,9 +124,9 @@ void TMainForm::CreateControls()
 
     MemVoc = new DictionaryView(this);
     place(MemVoc, "MemVoc", 335, 0, 223, 279);
-    MemVoc->setModel(new MarkedInRed(MemVoc));
-    static_cast<MarkedInRed *>(MemVoc->model())->setSourceModel(m_vocabulary);
+    MemVoc->SetDictionary(m_vocabulary);
     MemVoc->setFont(DesignFont(11));
+    m_resultKeys = new ResultKeys(this, MemVoc);
 
     DiaOpen = new QFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
@@ -221,7 +222,9 @@ void TMainForm::BtnAddClick()
     const QString word = EdWVoc->text();
     if (word.isEmpty())
         ShowMessage(this, Msg::EnterWord);
-    else if (!m_vocabulary->AddIfAbsent(word))
+    else if (m_vocabulary->AddIfAbsent(word))
+        MemVoc->scrollToBottom(); // the new word is the last line
+    else
         ShowMessage(this, Msg::WordExists);
     EdWVoc->clear();
 }
@@ -290,6 +293,7 @@ void TMainForm::SetEditMode(bool edit)
         control->setEnabled(edit);
     LblCount->setVisible(!edit);
     BtnCon->setVisible(!edit);
+    m_resultKeys->SetEnabled(!edit);
 }
 
 void TMainForm::BtnMainClick()

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class ResultKeys;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
@@ -57,5 +58,6 @@ private:
 
     Dictionary *m_vocabulary = nullptr;
     DictionaryLoad *m_load = nullptr;
+    ResultKeys *m_resultKeys = nullptr;
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

@@ -4,6 +4,7 @@
 #include <QListView>
 
 class Dictionary;
+class MatchedLines;
 
 // Shows the lines that the dictionary marks in red; the others keep the
 // palette's text colour.
@@ -12,7 +13,7 @@ class MarkedInRed final : public QIdentityProxyModel
     Q_OBJECT
 
 public:
-    using QIdentityProxyModel::QIdentityProxyModel;
+    explicit MarkedInRed(QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     // The view asks for the index of every row each time it lays the rows
@@ -21,11 +22,15 @@ public:
     void setSourceModel(QAbstractItemModel *sourceModel) override;
 
 private:
-    const Dictionary *m_dictionary = nullptr; // the source, when it is a Dictionary
+    bool m_flatList = false; // the source is the dictionary or its matches
+    // The source's row count, kept: asking the source for it on each index() was a third of
+    // the time a view takes to lay out a million rows.
+    int m_rows = 0;
 };
 
 // The read-only dictionary view: one word a row, rows selectable, Ctrl+C
-// copies the selected words one per line in dictionary order.
+// copies the selected words one per line in dictionary order. It shows either
+// the whole dictionary or only its marked lines.
 //
 // Every row has the same height, so a row's place is its number times that height. QListView
 // would lay out every row after each load, addition or removal (its own tables grow with the
@@ -38,8 +43,23 @@ class DictionaryView final : public QListView
 public:
     explicit DictionaryView(QWidget *parent = nullptr);
 
-    // Makes `row` the only selected row and scrolls it into view.
-    void SelectAndShow(int row);
+    // Shows `dictionary`, all of it.
+    void SetDictionary(Dictionary *dictionary);
+
+    // Makes `row` the current and only selected row and scrolls it into view.
+    void SelectAndShow(int row, ScrollHint hint = EnsureVisible);
+
+    // Makes the next (or previous) marked line after the current one, wrapping
+    // round, the current and only selected line, and gives the view the focus
+    // so that the selection shows. False, and nothing changes, when no line is marked.
+    bool ShowNextMatch() { return ShowMatch(true); }
+    bool ShowPreviousMatch() { return ShowMatch(false); }
+
+    // Shows only the marked lines, or the whole dictionary again. The current
+    // line stays on its word or, when that is not shown any more, moves to the
+    // first marked line after it.
+    void SetOnlyMatches(bool only);
+    bool OnlyMatches() const { return m_onlyMatches; }
 
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
@@ -77,4 +97,13 @@ private:
     QModelIndex IndexOfRow(int row) const;
 
     mutable int m_rowHeight = 0; // 0: to be measured
+
+    bool ShowMatch(bool forward);
+    // The dictionary line of the current row, or -1.
+    qsizetype CurrentLine() const;
+
+    Dictionary *m_dictionary = nullptr;
+    MarkedInRed *m_marked = nullptr;
+    MatchedLines *m_matches = nullptr;
+    bool m_onlyMatches = false;
 };

@@ -1,0 +1,313 @@
+#include "view_trials.h"
+
+#include "UMain.h"
+#include "application.h"
+#include "dictionary.h"
+#include "dictionary_file.h"
+#include "generator.h"
+#include "measure.h"
+#include "trials.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace {
+
+// 1.29 million generated lines. Counting a word that holds every letter many times marks the
+// first line of every class of equal words, 1.19 million; the marks are then set on every line
+// but one in 32, 1.25 million, the number the target is stated for.
+constexpr qsizetype DictionaryLines = 1290000;
+constexpr int KeyPresses = 25;
+constexpr int Switches = 5;
+constexpr int Repaints = 15;
+
+const char *const Kinds[] = {"matches", "long", "huge"};
+
+void Report(const char *key, double value)
+{
+    std::printf("%s %.6f\n", key, value);
+}
+
+[[noreturn]] void Fail(const char *what)
+{
+    std::fprintf(stderr, "slovar-bench: %s\n", what);
+    std::exit(2);
+}
+
+QString EveryLetterOften()
+{
+    QString letters;
+    for (char16_t c = u'а'; c <= u'я'; ++c)
+        letters += QChar(c);
+    letters += u"ёabcdefghijklmnopqrstuvwxyz"_qs;
+    return letters.repeated(40);
+}
+
+// The window, offscreen, with its dictionary view and a way to wait for the view's next paint.
+class ViewBench final : public QObject
+{
+public:
+    ViewBench()
+    {
+        view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
+        if (!view)
+            Fail("no dictionary view");
+        view->viewport()->installEventFilter(this);
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            Fail("the window was not shown");
+    }
+
+    Dictionary &Voc() { return form.Vocabulary(); }
+
+    // Milliseconds from `act` to the end of the view's next paint.
+    double ToRepaint(const std::function<void()> &act)
+    {
+        QCoreApplication::processEvents();
+        m_painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        while (!m_painted) {
+            if (timer.elapsed() > 20000)
+                Fail("the view was not repainted");
+            QCoreApplication::processEvents();
+        }
+        return Milliseconds(timer.nsecsElapsed());
+    }
+
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    void Count(const QString &word)
+    {
+        form.findChild<QLineEdit *>(QStringLiteral("EdWord"))->setText(word);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
+        QTest::qWait(50);
+    }
+
+    TMainForm form;
+    QAbstractItemView *view = nullptr;
+
+protected:
+    // Seen before the paint; processEvents() returns once the paint is done.
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+int RunMatchesTrial(ViewBench &bench)
+{
+    DictionaryFile file = ParseDictionaryBytes(MakeDictionaryBytes(DictionaryLines, DictionarySeed));
+    if (!file.IsValid())
+        Fail("the generated dictionary was refused");
+    bench.Voc().ReplaceAll(std::move(file.lines));
+    bench.Count(EveryLetterOften());
+    Report("counted", double(bench.Voc().Marks().Count()));
+    LineBits marks(bench.Voc().Count());
+    for (qsizetype i = 0; i < marks.Size(); ++i) {
+        if (i % 32 != 31)
+            marks.Set(i);
+    }
+    bench.Voc().SetMarks(std::move(marks));
+    QTest::qWait(50);
+    Report("lines", double(bench.Voc().Count()));
+    Report("matches", double(bench.Voc().Marks().Count()));
+
+    const auto median = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QList<double> times;
+        for (int i = 0; i < KeyPresses; ++i)
+            times.append(bench.ToRepaint([&] { bench.Press(key, modifiers); }));
+        return Median(times);
+    };
+    Report("f3", median(Qt::Key_F3, Qt::NoModifier));
+    Report("shift_f3", median(Qt::Key_F3, Qt::ShiftModifier));
+
+    QList<double> on;
+    QList<double> off;
+    QList<double> f3Only;
+    for (int i = 0; i < Switches; ++i) {
+        on.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
+        if (bench.view->model()->rowCount() != bench.Voc().Marks().Count())
+            Fail("Ctrl+F did not show only the matches");
+        f3Only.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F3); }));
+        off.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
+        if (bench.view->model()->rowCount() != bench.Voc().Count())
+            Fail("Ctrl+F did not show the whole dictionary again");
+    }
+    Report("only_on", Median(on));
+    Report("only_off", Median(off));
+    Report("f3_only", Median(f3Only));
+
+    // Every match selected and copied, as Ctrl+F, Ctrl+A, Ctrl+C does.
+    bench.Press(Qt::Key_F, Qt::ControlModifier);
+    bench.Press(Qt::Key_A, Qt::ControlModifier);
+    QElapsedTimer timer;
+    timer.start();
+    bench.Press(Qt::Key_C, Qt::ControlModifier);
+    Report("copy_matches", Milliseconds(timer.nsecsElapsed()));
+    const qsizetype copied = QGuiApplication::clipboard()->text().count(u'\n') + 1;
+    if (copied != bench.Voc().Marks().Count())
+        Fail("the copy did not hold every match");
+    return 0;
+}
+
+// Repaints of the view and of the whole window, and a tooltip over the first line.
+void ReportRepaints(ViewBench &bench, const char *prefix)
+{
+    const auto median = [&](QWidget *widget) {
+        QList<double> times;
+        for (int i = 0; i < Repaints; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            widget->repaint();
+            times.append(Milliseconds(timer.nsecsElapsed()));
+        }
+        return Median(times);
+    };
+    const QByteArray key(prefix);
+    Report(key + "_view", median(bench.view->viewport()));
+    bench.view->setFocus();
+    bench.view->selectAll();
+    Report(key + "_selected", median(bench.view->viewport()));
+    // The whole window drawn, every control in it.
+    QList<double> grabs;
+    for (int i = 0; i < Repaints; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QPixmap drawn = bench.form.grab();
+        grabs.append(Milliseconds(timer.nsecsElapsed()));
+    }
+    Report(key + "_window", Median(grabs));
+
+    QWidget *viewport = bench.view->viewport();
+    const QPoint at = bench.view->visualRect(bench.view->model()->index(0, 0)).center();
+    QElapsedTimer timer;
+    timer.start();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    Report(key + "_tooltip", Milliseconds(timer.nsecsElapsed()));
+    if (!QToolTip::isVisible())
+        Fail("no tooltip over a long line");
+    QToolTip::hideText();
+}
+
+int RunLongTrial(ViewBench &bench, qsizetype lines, qsizetype units, const char *prefix)
+{
+    QStringList text;
+    for (qsizetype i = 0; i < lines; ++i)
+        text.append(QString(units, QChar(char16_t(u'а' + i % 32))));
+    bench.Voc().ReplaceAll(text);
+    text.clear();
+    QTest::qWait(50);
+    ReportRepaints(bench, prefix);
+    return 0;
+}
+
+} // namespace
+
+int RunViewTrial(int &argc, char **argv, const QString &kind)
+{
+    SlovarApplication app(argc, argv);
+    ViewBench bench;
+    if (kind == u"matches")
+        return RunMatchesTrial(bench);
+    if (kind == u"long")
+        return RunLongTrial(bench, 20, 1024 * 1024, "long");
+    if (kind == u"huge")
+        return RunLongTrial(bench, 1, 100 * 1024 * 1024, "huge");
+    Fail("unknown view trial");
+}
+
+int RunViewTable(int runs)
+{
+    std::map<QString, QList<double>> results;
+    for (const char *kind : Kinds) {
+        std::fprintf(stderr, "view trial %s:", kind);
+        for (int run = 0; run < runs; ++run) {
+            QProcess child;
+            child.start(
+                QCoreApplication::applicationFilePath(), {u"--view-trial"_qs, QString::fromLatin1(kind)});
+            if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
+                || child.exitCode() != 0) {
+                std::fprintf(stderr, "\nslovar-bench: the view trial %s failed:\n%s\n", kind,
+                    child.readAllStandardError().constData());
+                return 1;
+            }
+            for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> parts = line.trimmed().split(' ');
+                if (parts.size() == 2)
+                    results[QString::fromLatin1(parts[0])].append(parts[1].toDouble());
+            }
+            std::fprintf(stderr, " %d", run + 1);
+        }
+        std::fprintf(stderr, "\n");
+    }
+
+    struct Row
+    {
+        const char *label;
+        const char *key;
+        int decimals;
+        const char *target = nullptr;
+        double limit = 0;
+    };
+    const Row rows[] = {
+        {"dictionary lines", "lines", 0},
+        {"  marked by the count", "counted", 0},
+        {"  marked for the trials", "matches", 0},
+        {"F3 → next match shown", "f3", 2, "≤ 10", 10},
+        {"Shift+F3 → previous match shown", "shift_f3", 2, "≤ 10", 10},
+        {"Ctrl+F → only the matches shown", "only_on", 1, "≤ 100", 100},
+        {"  F3 among the matches only", "f3_only", 2, "≤ 10", 10},
+        {"Ctrl+F → whole dictionary shown", "only_off", 1, "≤ 100", 100},
+        {"Ctrl+A, Ctrl+C of every match", "copy_matches", 0},
+        {"20 lines of 1 MiB: repaint the view", "long_view", 2, "≤ 20", 20},
+        {"  all selected, focused", "long_selected", 2, "≤ 20", 20},
+        {"  repaint the window", "long_window", 2, "≤ 20", 20},
+        {"  tooltip over a line", "long_tooltip", 2},
+        {"1 line of 100 MiB: repaint the view", "huge_view", 2, "≤ 20", 20},
+        {"  all selected, focused", "huge_selected", 2, "≤ 20", 20},
+        {"  repaint the window", "huge_window", 2, "≤ 20", 20},
+        {"  tooltip over the line", "huge_tooltip", 2},
+    };
+    const QLocale english(QLocale::English);
+    std::printf("\ndictionary view: %d fresh processes per trial, medians; times in ms\n", runs);
+    for (const Row &row : rows) {
+        const auto found = results.find(QString::fromLatin1(row.key));
+        std::optional<double> value;
+        if (found != results.end() && !found->second.isEmpty())
+            value = Median(found->second);
+        QString line = QString::fromUtf8(row.label).leftJustified(42)
+            + (value ? english.toString(*value, 'f', row.decimals) : u"—"_qs).rightJustified(11);
+        if (row.target) {
+            line += u"   "_qs + QString::fromUtf8(row.target);
+            if (value)
+                line += *value <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
+        }
+        std::printf("%s\n", qPrintable(line));
+    }
+    return 0;
+}

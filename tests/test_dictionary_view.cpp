@@ -1,0 +1,407 @@
+// The dictionary view beyond its lines: the keys of result mode (F3, Shift+F3, Ctrl+F), its
+// tooltips, long lines, and where it scrolls after a word is added.
+
+#include "application.h"
+#include "result_keys.h"
+#include "window_fixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QRandomGenerator>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+// Counting «кот» marks «ток» (line 1, the greatest match: the selection is left on it), «от»
+// (line 3) and «кто» (line 7); «Ток» repeats «ток» and is not marked.
+const QStringList Scattered{u"лес"_qs, u"ток"_qs, u"дом"_qs, u"от"_qs, u"сад"_qs, u"кит"_qs, u"Ток"_qs,
+    u"кто"_qs, QString(), u"мир"_qs};
+const QList<int> ScatteredMatches{1, 3, 7};
+
+} // namespace
+
+class TestDictionaryView : public WindowFixture
+{
+    Q_OBJECT
+
+    QAbstractItemModel *ViewModel() { return MemVoc()->model(); }
+
+    void Count(const QStringList &lines, const QString &word)
+    {
+        Voc().ReplaceAll(lines);
+        EdWord()->setText(word);
+        QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+        QVERIFY(InResultMode());
+    }
+
+    // Presses a key where the keyboard focus is, or on the window when no control has it.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : form;
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    QString CurrentWord() { return MemVoc()->currentIndex().data(Dictionary::WholeTextRole).toString(); }
+
+    QStringList ShownWords()
+    {
+        QStringList words;
+        for (int row = 0; row < ViewModel()->rowCount(); ++row)
+            words.append(ViewModel()->index(row, 0).data(Dictionary::WholeTextRole).toString());
+        return words;
+    }
+
+    QList<int> SelectedRows()
+    {
+        QList<int> rows;
+        for (const QModelIndex &index : MemVoc()->selectionModel()->selectedRows())
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    bool RowIsShown(int row)
+    {
+        const QRect rect = MemVoc()->visualRect(ViewModel()->index(row, 0));
+        return rect.isValid() && MemVoc()->viewport()->rect().contains(rect);
+    }
+
+    // What hovering the view at `pos` (viewport coordinates) shows: the tooltip's text, or
+    // nothing.
+    QString ToolTipAt(QPoint pos)
+    {
+        QWidget *viewport = MemVoc()->viewport();
+        QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    }
+
+private slots:
+    void cleanup()
+    {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        WindowFixture::cleanup();
+    }
+
+    void f3GoesFromMatchToMatch_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QByteArray>("focus"); // where the keys are pressed
+        QTest::addColumn<bool>("onlyMatches");
+        QTest::addColumn<QList<int>>("lines"); // the lines made current, one per key press
+        const QList<int> forward{3, 7, 1, 3};
+        const QList<int> backward{7, 3, 1, 7};
+        for (const char *focus : {"window", "BtnCon", "MemVoc"}) {
+            QTest::addRow("F3, focus on %s", focus) << false << QByteArray(focus) << false << forward;
+            QTest::addRow("Shift+F3, focus on %s", focus) << true << QByteArray(focus) << false << backward;
+        }
+        QTest::newRow("F3, only the matches shown") << false << QByteArray("MemVoc") << true << forward;
+        QTest::newRow("Shift+F3, only the matches shown") << true << QByteArray("MemVoc") << true << backward;
+    }
+
+    void f3GoesFromMatchToMatch()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(QByteArray, focus);
+        QFETCH(bool, onlyMatches);
+        QFETCH(QList<int>, lines);
+        Count(Scattered, u"кот"_qs);
+        QCOMPARE(CurrentWord(), u"ток"_qs);
+        if (onlyMatches)
+            Press(Qt::Key_F, Qt::ControlModifier);
+        if (focus == "BtnCon") {
+            Button("BtnCon")->setFocus();
+        } else if (focus == "MemVoc") {
+            MemVoc()->setFocus();
+        } else {
+            QVERIFY(QApplication::focusWidget() == nullptr || QApplication::focusWidget() == form);
+        }
+
+        for (int line : lines) {
+            Press(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(CurrentWord(), Scattered[line]);
+            const int row = onlyMatches ? int(ScatteredMatches.indexOf(line)) : line;
+            QCOMPARE(MemVoc()->currentIndex().row(), row);
+            QCOMPARE(SelectedRows(), QList<int>{row});
+            QCOMPARE(QApplication::focusWidget(), MemVoc());
+        }
+        QVERIFY(InResultMode());
+    }
+
+    // Over many scattered matches, F3 visits every red line once in dictionary order, starting
+    // after the line the count left current, and Shift+F3 the same backwards.
+    void f3VisitsEveryMatch_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<bool>("onlyMatches");
+        QTest::newRow("F3") << false << false;
+        QTest::newRow("Shift+F3") << true << false;
+        QTest::newRow("F3, only the matches shown") << false << true;
+        QTest::newRow("Shift+F3, only the matches shown") << true << true;
+    }
+
+    void f3VisitsEveryMatch()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(bool, onlyMatches);
+        QRandomGenerator random(1313);
+        const QString letters = u"котнасилрдм"_qs;
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i) {
+            QString word;
+            for (int n = 1 + random.bounded(6); n > 0; --n)
+                word += letters[random.bounded(int(letters.size()))];
+            lines.append(word);
+        }
+        Count(lines, u"котонос"_qs);
+        QList<int> red; // the reference: the lines the view shows in red
+        for (int row = 0; row < ViewModel()->rowCount(); ++row) {
+            if (LineColour(row) == QColor(255, 0, 0))
+                red.append(row);
+        }
+        QVERIFY(red.size() > 50);
+        QCOMPARE(LblCount()->text(), Msg::CountCaption + QString::number(red.size()));
+        const int start = MemVoc()->currentIndex().row();
+        QVERIFY(red.contains(start));
+
+        QList<int> expected;
+        const qsizetype at = red.indexOf(start);
+        for (qsizetype step = 1; step <= red.size(); ++step) {
+            const qsizetype i = backwards ? at - step : at + step;
+            expected.append(red[(i % red.size() + red.size()) % red.size()]);
+        }
+        if (onlyMatches) {
+            Press(Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(ViewModel()->rowCount(), red.size());
+        }
+        QList<int> visited;
+        for (qsizetype step = 0; step < red.size(); ++step) {
+            Press(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            const int row = MemVoc()->currentIndex().row();
+            QVERIFY(RowIsShown(row));
+            visited.append(onlyMatches ? red[row] : row);
+        }
+        QCOMPARE(visited, expected);
+    }
+
+    void ctrlFShowsOnlyTheMatches()
+    {
+        Count(Scattered, u"кот"_qs);
+        QAbstractItemModelTester tester(ViewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ViewModel()->rowCount(), 3);
+        QCOMPARE(ShownWords(), (QStringList{u"ток"_qs, u"от"_qs, u"кто"_qs}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(LineColour(row), QColor(255, 0, 0));
+        QCOMPARE(CurrentWord(), u"ток"_qs);
+        QCOMPARE(QApplication::focusWidget(), MemVoc());
+
+        QGuiApplication::clipboard()->setText(u"прежнее"_qs);
+        QTest::keyClick(MemVoc(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"ток\nот\nкто"_qs);
+
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ShownWords(), Scattered);
+        QCOMPARE(CurrentWord(), u"ток"_qs);
+        QCOMPARE(MemVoc()->currentIndex().row(), 1);
+        QVERIFY(InResultMode());
+        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"3"_qs);
+    }
+
+    void ctrlFKeepsTheCurrentWord_data()
+    {
+        QTest::addColumn<int>("current"); // the line made current before Ctrl+F
+        QTest::addColumn<int>("match"); // the line current while only the matches show
+        QTest::newRow("a match stays") << 3 << 3;
+        QTest::newRow("between matches: the next") << 4 << 7;
+        QTest::newRow("the repeat of a match: the next") << 6 << 7;
+        QTest::newRow("after the last: the first") << 9 << 1;
+    }
+
+    void ctrlFKeepsTheCurrentWord()
+    {
+        QFETCH(int, current);
+        QFETCH(int, match);
+        Count(Scattered, u"кот"_qs);
+        MemVoc()->setFocus();
+        QTest::mouseClick(MemVoc()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            MemVoc()->visualRect(ViewModel()->index(current, 0)).center());
+        QCOMPARE(MemVoc()->currentIndex().row(), current);
+
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(CurrentWord(), Scattered[match]);
+        QCOMPARE(SelectedRows(), QList<int>{int(ScatteredMatches.indexOf(match))});
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(MemVoc()->currentIndex().row(), match);
+        QCOMPARE(SelectedRows(), QList<int>{match});
+        QVERIFY(RowIsShown(match));
+    }
+
+    void continueReturnsToTheWholeDictionary()
+    {
+        Count(Scattered, u"кот"_qs);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ViewModel()->rowCount(), 3);
+        QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
+        QVERIFY(InEditMode());
+        QCOMPARE(ShownWords(), Scattered);
+        for (int row = 0; row < Scattered.size(); ++row)
+            QVERIFY(!LineColour(row).isValid());
+        QCOMPARE(SelectedRows().size(), Scattered.size());
+        QCOMPARE(EdWord()->text(), QString());
+        QCOMPARE(MemVoc()->toolTip(), QString());
+
+        // The next count starts from the whole dictionary too.
+        EdWord()->setText(u"кот"_qs);
+        QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+        QCOMPARE(ViewModel()->rowCount(), Scattered.size());
+        QCOMPARE(CurrentWord(), u"ток"_qs);
+    }
+
+    void keysDoNothingInEditMode_data()
+    {
+        QTest::addColumn<QByteArray>("focus");
+        QTest::newRow("focus on the view") << QByteArray("MemVoc");
+        QTest::newRow("focus on the word field") << QByteArray("EdWord");
+    }
+
+    void keysDoNothingInEditMode()
+    {
+        QFETCH(QByteArray, focus);
+        Voc().ReplaceAll(Scattered);
+        // Red lines in edit mode, which a count never leaves: here F3 would have somewhere to go.
+        LineBits marks(Scattered.size());
+        for (int line : ScatteredMatches)
+            marks.Set(line);
+        Voc().SetMarks(std::move(marks));
+        QWidget *focused = Control<QWidget>(focus.constData());
+        focused->setFocus();
+        MemVoc()->setCurrentIndex(ViewModel()->index(0, 0));
+        EdWord()->setText(u"кот"_qs);
+
+        Press(Qt::Key_F3);
+        Press(Qt::Key_F3, Qt::ShiftModifier);
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(MemVoc()->currentIndex().row(), 0);
+        QCOMPARE(ViewModel()->rowCount(), Scattered.size());
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QCOMPARE(EdWord()->text(), u"кот"_qs);
+        QVERIFY(InEditMode());
+    }
+
+    void countWithoutMatch()
+    {
+        Count(Scattered, u"щ"_qs);
+        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
+        const QModelIndex before = MemVoc()->currentIndex();
+        const QList<int> selected = SelectedRows();
+        Button("BtnCon")->setFocus();
+        Press(Qt::Key_F3);
+        Press(Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(MemVoc()->currentIndex(), before);
+        QCOMPARE(SelectedRows(), selected);
+        QCOMPARE(QApplication::focusWidget(), Button("BtnCon"));
+
+        // Only the red lines: none.
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ViewModel()->rowCount(), 0);
+        Press(Qt::Key_F3);
+        QVERIFY(!MemVoc()->currentIndex().isValid());
+        Press(Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(ShownWords(), Scattered);
+
+        QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
+        QVERIFY(InEditMode());
+    }
+
+    void toolTips_data()
+    {
+        QTest::addColumn<int>("row"); // -1: below the last line
+        QTest::addColumn<bool>("resultMode");
+        QTest::addColumn<QString>("shown"); // "preview", "hint" or empty
+        QTest::newRow("a line cut short, edit mode") << 1 << false << u"preview"_qs;
+        QTest::newRow("a line cut short, result mode") << 1 << true << u"preview"_qs;
+        QTest::newRow("a line wider than the view, edit mode") << 2 << false << u"preview"_qs;
+        QTest::newRow("a line wider than the view, result mode") << 2 << true << u"preview"_qs;
+        QTest::newRow("a word that fits, edit mode") << 0 << false << QString();
+        QTest::newRow("a word that fits, result mode") << 0 << true << u"hint"_qs;
+        QTest::newRow("below the lines, edit mode") << -1 << false << QString();
+        QTest::newRow("below the lines, result mode") << -1 << true << u"hint"_qs;
+    }
+
+    void toolTips()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, resultMode);
+        QFETCH(QString, shown);
+        const QStringList lines{u"кот"_qs, QString(5000, u'о'), QString(60, u'т')};
+        Voc().ReplaceAll(lines);
+        if (resultMode) {
+            EdWord()->setText(u"кот"_qs);
+            QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+            QVERIFY(InResultMode());
+        }
+        const QPoint at = row >= 0 ? MemVoc()->visualRect(ViewModel()->index(row, 0)).center()
+                                   : QPoint(10, MemVoc()->viewport()->height() - 5);
+        QVERIFY(row >= 0 || !MemVoc()->indexAt(at).isValid());
+        const QString tip = ToolTipAt(at);
+
+        if (shown == u"hint") {
+            QCOMPARE(tip, ResultKeys::Hint());
+            QVERIFY(tip.contains(u"F3"_qs) && tip.contains(u"Shift+F3"_qs) && tip.contains(u"Ctrl+F"_qs));
+        } else if (shown == u"preview") {
+            // The shown text, in rows short enough for the screen; never the whole 5000 letters.
+            const QString display = ViewModel()->index(row, 0).data().toString();
+            QCOMPARE(QString(tip).remove(u'\n'), display);
+            QVERIFY(display.size() <= Dictionary::DisplayLength + 1);
+            QVERIFY(lines[row].startsWith(display.chopped(1)));
+            for (QStringView part : QStringView(tip).split(u'\n'))
+                QVERIFY(part.size() <= 80);
+        } else {
+            QCOMPARE(tip, QString());
+        }
+    }
+
+    void copyTakesWholeLines()
+    {
+        const QString longLine = QString(3000, u'к') + u"т"_qs;
+        Voc().ReplaceAll({u"лес"_qs, longLine, u"дом"_qs});
+        MemVoc()->setFocus();
+        QTest::keyClick(MemVoc(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"лес\n"_qs + longLine + u"\nдом"_qs);
+    }
+
+    void addedWordIsScrolledIntoView()
+    {
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(u"слово"_qs + QString(QChar(u'а' + i % 32)).repeated(i / 32 + 1));
+        Voc().ReplaceAll(lines);
+        QVERIFY(RowIsShown(0));
+        EdWVoc()->setText(u"новое"_qs);
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QCOMPARE(Voc().Count(), 301);
+        QCOMPARE(Voc().Line(300), u"новое"_qs);
+        QVERIFY(RowIsShown(300));
+
+        // A refused word scrolls nowhere.
+        MemVoc()->scrollToTop();
+        EdWVoc()->setText(u"новое"_qs);
+        ClickExpectingMessage("BtnAdd", Msg::WordExists);
+        QVERIFY(RowIsShown(0));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    SlovarApplication app(argc, argv);
+    TestDictionaryView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_dictionary_view.moc"
