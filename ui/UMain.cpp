@@ -273,6 +273,7 @@ void TMainForm::BtnLoadClick()
         return;
     }
     m_vocabulary->ReplaceAll(file.lines, std::move(file.signatures));
+    MemVoc->scrollToTop(); // a new dictionary opens at its first line
 }
 
 void TMainForm::SetEditMode(bool edit)
