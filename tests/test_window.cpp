@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 
 class TestWindow : public WindowFixture
 {
@@ -55,6 +56,31 @@ private slots:
         }
     }
 
+    void inputMethodCommit_data()
+    {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters") << u"кот"_qs << u"кот"_qs;
+        QTest::newRow("a digit among letters") << u"ёж2"_qs << u"ёж"_qs;
+        QTest::newRow("space and hyphen") << u"к о-т"_qs << u"кот"_qs;
+        QTest::newRow("Backspace is no letter") << u"к\bот"_qs << u"кот"_qs;
+        QTest::newRow("nothing but others") << u"1 2"_qs << QString();
+        QTest::newRow("Latin after other Cyrillic") << u"їCat"_qs << u"Cat"_qs;
+    }
+
+    void inputMethodCommit()
+    {
+        QFETCH(QString, committed);
+        QFETCH(QString, shown);
+        for (QLineEdit *edit : {EdWord(), EdWVoc()}) {
+            edit->setFocus();
+            QInputMethodEvent event;
+            event.setCommitString(committed);
+            QApplication::sendEvent(edit, &event);
+            QCOMPARE(edit->text(), shown);
+        }
+    }
+
     void controlKeys_data()
     {
         QTest::addColumn<int>("key");
@@ -67,8 +93,8 @@ private slots:
         QTest::newRow("Shift+Insert pastes unchecked")
             << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << clip;
         QTest::newRow("Delete deletes") << int(Qt::Key_Delete) << int(Qt::NoModifier) << QString();
-        QTest::newRow("Ctrl+Backspace types DEL, dropped") << int(Qt::Key_Backspace) << int(Qt::ControlModifier)
-                                                         << u"кот"_qs;
+        QTest::newRow("Ctrl+Backspace types DEL, dropped")
+            << int(Qt::Key_Backspace) << int(Qt::ControlModifier) << u"кот"_qs;
     }
 
     void controlKeys()

@@ -202,15 +202,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
     } else if (event->type() == QEvent::InputMethod) {
-        // Text composed by an input method is typed too.
+        // Text composed by an input method is typed too, a character at a time. A Backspace
+        // in it would be inserted as a character, not delete one, so only letters stay.
         auto *imEvent = static_cast<QInputMethodEvent *>(event);
+        QString letters;
         for (QChar key : imEvent->commitString()) {
             EdWordKeyPress(key);
-            if (key.isNull()) {
-                imEvent->setCommitString(QString());
-                break;
-            }
+            if (!key.isNull() && key != u'\b')
+                letters.append(key);
         }
+        // With no letter left the commit is dropped whole, as a dropped key press is.
+        if (letters.isEmpty())
+            imEvent->setCommitString(QString());
+        else if (letters.size() != imEvent->commitString().size())
+            imEvent->setCommitString(letters, imEvent->replacementStart(), imEvent->replacementLength());
     }
     return false;
 }
