@@ -4,6 +4,7 @@
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "dictionary_view.h"
+#include "enter_clicks.h"
 #include "messages.h"
 #include "placements.h"
 #include "words.h"
@@ -147,6 +148,9 @@ void TMainForm::CreateControls()
                 PopMen->popup(edit->mapToGlobal(at));
         });
     }
+
+    for (QPushButton *button : {BtnAdd, BtnDel, BtnClear, BtnLoad, BtnMain, BtnCon})
+        ClickOnEnter(button);
 
     setTabOrder(EdWord, BtnAdd);
     setTabOrder(BtnAdd, BtnDel);
