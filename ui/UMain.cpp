@@ -7,6 +7,7 @@
 #include "enter_clicks.h"
 #include "messages.h"
 #include "placements.h"
+#include "word_edit.h"
 #include "words.h"
 #include "wrap_button.h"
 
@@ -24,7 +25,6 @@
 #include <QScopeGuard>
 
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -95,7 +95,7 @@ void TMainForm::CreateControls()
     PopMen = new QMenu(this);
     PopMen->setObjectName(QStringLiteral("PopMen"));
 
-    EdWord = new QLineEdit(this);
+    EdWord = new WordEdit(this);
     place(EdWord, "EdWord", 24, 80, 137, 21);
 
     BtnAdd = new WrapButton(QStringLiteral("Добавить слово"), this);
@@ -110,7 +110,7 @@ void TMainForm::CreateControls()
     BtnLoad = new WrapButton(QStringLiteral("Загрузить словарь из.."), this);
     place(BtnLoad, "BtnLoad", 224, 234, 105, 37);
 
-    EdWVoc = new QLineEdit(this);
+    EdWVoc = new WordEdit(this);
     place(EdWVoc, "EdWVoc", 224, 80, 105, 21);
 
     BtnMain = new QPushButton(QStringLiteral("Посчитать"), this);
@@ -140,7 +140,6 @@ void TMainForm::CreateControls()
     DiaOpen->setFileMode(QFileDialog::AnyFile);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
-        edit->setMaxLength(std::numeric_limits<int>::max()); // a word may be of any length
         edit->installEventFilter(this);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
