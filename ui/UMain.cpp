@@ -5,6 +5,7 @@
 #include "dictionary_file.h"
 #include "dictionary_view.h"
 #include "enter_clicks.h"
+#include "fit_text.h"
 #include "messages.h"
 #include "placements.h"
 #include "word_edit.h"
@@ -325,7 +326,7 @@ void TMainForm::BtnMainClick()
     if (lastMarked >= 0)
         MemVoc->SelectAndShow(lastMarked);
 
-    LblCount->setText(Msg::CountCaption + QString::number(count));
+    SetTextToFit(LblCount, Msg::CountCaption + QString::number(count), DesignFont(13, true));
 }
 
 void TMainForm::BtnConClick()
