@@ -4,7 +4,9 @@
 //   slovar-bench [--runs N] [--sizes 10000,100000,...]
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --core FILE | --window FILE   one trial, for a profiler
+//   slovar-bench --entry LINES          the entry fields at their length limit
 
+#include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
@@ -246,6 +248,8 @@ int main(int argc, char *argv[])
     }
     if (mode == u"--window")
         return RunWindowTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == u"--entry")
+        return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());
     if (mode == u"--make" && argc >= 4) {
         // The same file a run measures, kept for profiling a trial by hand.
         QFile file(QString::fromLocal8Bit(argv[3]));
