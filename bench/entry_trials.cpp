@@ -45,6 +45,22 @@ double MedianMs(const std::function<void()> &step, const std::function<void()> &
     return Median(times);
 }
 
+// Counts the paint events of the widgets it watches.
+class PaintCount final : public QObject
+{
+public:
+    void Watch(QWidget *widget) { widget->installEventFilter(this); }
+    int painted = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++painted;
+        return false;
+    }
+};
+
 void Row(const QString &label, double ms, double limit = -1)
 {
     QString line = label.leftJustified(52) + QLocale(QLocale::English).toString(ms, 'f', 2).rightJustified(9);
@@ -63,8 +79,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     auto *label = form.findChild<QLabel *>(QStringLiteral("LblCount"));
     auto *btnMain = form.findChild<QPushButton *>(QStringLiteral("BtnMain"));
     auto *btnCon = form.findChild<QPushButton *>(QStringLiteral("BtnCon"));
-    auto *view = form.findChild<QWidget *>(QStringLiteral("MemVoc"));
-    if (!edWord || !label || !btnMain || !btnCon || !view)
+    if (!edWord || !label || !btnMain || !btnCon)
         Fail("a control is missing");
 
     QStringDecoder decode("windows-1251");
@@ -129,24 +144,39 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     answers.unexpectedMessages.clear();
     Row(u"a paste of %1 refused (message answered at once)"_qs.arg(max + 1), refused);
 
+    // Timed until the number is painted, as the window benchmark does it.
     // «Далее» empties the field: the word goes back in untimed.
+    PaintCount labelPaints;
+    labelPaints.Watch(label);
     const auto inResultMode = [&] { return !btnMain->isEnabled(); };
-    const double count = MedianMs(
-        [&] {
-            QTest::mouseClick(btnMain, Qt::LeftButton);
-            label->repaint();
-            view->repaint();
-        },
-        [&] {
-            if (inResultMode())
-                QTest::mouseClick(btnCon, Qt::LeftButton);
-            edWord->setText(word);
-        });
-    if (!answers.unexpectedMessages.isEmpty() || !inResultMode())
-        Fail("the count did not run");
-    Row(u"count the %1-letter word, then repaint"_qs.arg(max), count, 50);
-    std::printf("  its count: %s\n", qPrintable(label->text().section(u'\n', -1)));
-    QTest::mouseClick(btnCon, Qt::LeftButton);
+    const auto clickCount = [&](const QString &counted, const QString &what) {
+        const double ms = MedianMs(
+            [&] {
+                labelPaints.painted = 0;
+                QTest::mouseClick(btnMain, Qt::LeftButton);
+                // The window paints in one pass: the marked lines with the number.
+                QElapsedTimer waited;
+                waited.start();
+                while (labelPaints.painted == 0) {
+                    if (waited.elapsed() > 10000)
+                        Fail("the number was not painted");
+                    QCoreApplication::processEvents();
+                }
+            },
+            [&] {
+                if (inResultMode())
+                    QTest::mouseClick(btnCon, Qt::LeftButton);
+                edWord->setText(counted);
+            });
+        if (!answers.unexpectedMessages.isEmpty() || !inResultMode())
+            Fail("the count did not run");
+        Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
+        std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));
+        QTest::mouseClick(btnCon, Qt::LeftButton);
+    };
+    clickCount(word, u"the %1 letters"_qs.arg(max));
+    clickCount(QString(max, u'ъ'), u"%1 × «ъ»"_qs.arg(max));
+    clickCount(u"кот"_qs, u"«кот» (for comparison)"_qs);
 
     // What the limit saves: the same steps with n letters in the field.
     std::printf("\nthe field holding n letters, cursor at the end (the limit lifted here):\n");
