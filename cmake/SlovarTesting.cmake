@@ -21,7 +21,8 @@ function(slovar_add_x11_run target)
     endif()
     add_test(NAME ${target}_x11
         COMMAND ${SLOVAR_XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:${target}>)
+    # No session bus: Qt's attempt to reach one leaves libdbus memory that LeakSanitizer reports.
     set_tests_properties(${target}_x11 PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8"
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;DBUS_SESSION_BUS_ADDRESS=disabled:"
         TIMEOUT 600)
 endfunction()
