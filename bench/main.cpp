@@ -5,7 +5,9 @@
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --core FILE | --window FILE   one trial, for a profiler
 //   slovar-bench --view RUNS            the dictionary view's table alone
+//   slovar-bench --entry LINES          the entry fields at their length limit
 
+#include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
@@ -180,8 +182,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     rows.push_back(
         {u"  load ÷ yardstick"_qs, Ratio(u"load"_qs, u"yardstick"_qs), 2, u"≤ 1.5×"_qs, sixteenMb, 1.5});
     rows.push_back({u"load: click → lines shown, with dialog"_qs, Of(u"load_click"_qs), 1});
-    rows.push_back({u"longest stall of the window during a load"_qs, Of(u"load_stall"_qs), 1, u"≤ 100, 16 MB"_qs,
-        sixteenMb, 100});
+    rows.push_back({u"longest stall of the window during a load"_qs, Of(u"load_stall"_qs), 1,
+        u"≤ 100, 16 MB"_qs, sixteenMb, 100});
     rows.push_back({u"«Отмена» → window usable again"_qs, Of(u"cancel"_qs), 1, u"≤ 100"_qs, biggest, 100});
     for (int length : CountedWordLengths) {
         const QString n = QString::number(length);
@@ -273,6 +275,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()));
     }
+    if (mode == u"--entry")
+        return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());
     if (mode == u"--make" && argc >= 4) {
         // The same file a run measures, kept for profiling a trial by hand.
         QFile file(QString::fromLocal8Bit(argv[3]));

@@ -37,10 +37,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SLOVAR_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
-# Depends is worked out from the binary's shared libraries by dpkg-shlibdeps (dpkg-dev).
+# Depends is worked out from the binary's shared libraries by dpkg-shlibdeps (dpkg-dev), and
+# joined to the font the fixed layout is drawn for: a sans of Tahoma's width.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt's own Russian strings (standard buttons and dialogs), and a sans of the window's designed width.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
+# Qt's own Russian strings (standard buttons and dialogs).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The ready-made dictionaries are most of the package: xz makes it 2.5 MB instead of gzip's 3.8.
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")

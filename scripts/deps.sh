@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build and the tests need, only when one is missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation2)
+# fonts-dejavu-core: the stand-in font one test lays the window out with.
+packages=(g++ cmake ninja-build qt6-base-dev qt6-translations-l10n libgl-dev fonts-liberation2 fonts-dejavu-core)
 # The Russian word list and unmunch, which the ready-made dictionaries are made from.
 packages+=(hunspell-ru hunspell-tools)
 if [ "${SLOVAR_WITH_DISPLAY_TOOLS:-0}" = 1 ]; then

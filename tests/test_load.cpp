@@ -1,6 +1,7 @@
 #include "application.h"
 #include "window_fixture.h"
 
+#include <QScrollBar>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -122,6 +123,29 @@ private slots:
         QVERIFY(error->text.endsWith(u'.'));
         QCOMPARE(VocLines(), previous);
         QVERIFY(InEditMode());
+    }
+
+    void loadShowsTheFirstLine()
+    {
+        // Different words on both sides, so that a row seen at the top tells which one it is.
+        QStringList longList;
+        QString file;
+        for (int i = 0; i < 300; ++i) {
+            longList.append(u"дом"_qs + QString(i % 20 + 1, u'а'));
+            file += u"кот"_qs + QString(i % 20 + 1, u'о') + u"\r\n"_qs;
+        }
+        Voc().ReplaceAll(longList);
+        MemVoc()->scrollToBottom();
+        QTRY_VERIFY(MemVoc()->verticalScrollBar()->value() > 0);
+
+        const QString path = WriteFile(u"new.txt"_qs, Cp1251(file));
+        auto confirmation = AnswerNextBox(QMessageBox::Ok);
+        auto chooser = AnswerFileDialog(path);
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(chooser->seen);
+        QTRY_COMPARE(Voc().Line(0), u"кото"_qs);
+        QTRY_COMPARE(MemVoc()->indexAt(QPoint(1, 1)).row(), 0);
+        QCOMPARE(MemVoc()->verticalScrollBar()->value(), 0);
     }
 
     void lastChosenFileIsOfferedAgain()

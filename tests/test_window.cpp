@@ -2,6 +2,8 @@
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QSignalSpy>
 
 class TestWindow : public WindowFixture
 {
@@ -55,6 +57,31 @@ private slots:
         }
     }
 
+    void inputMethodCommit_data()
+    {
+        QTest::addColumn<QString>("committed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letters") << u"кот"_qs << u"кот"_qs;
+        QTest::newRow("a digit among letters") << u"ёж2"_qs << u"ёж"_qs;
+        QTest::newRow("space and hyphen") << u"к о-т"_qs << u"кот"_qs;
+        QTest::newRow("Backspace is no letter") << u"к\bот"_qs << u"кот"_qs;
+        QTest::newRow("nothing but others") << u"1 2"_qs << QString();
+        QTest::newRow("Latin after other Cyrillic") << u"їCat"_qs << u"Cat"_qs;
+    }
+
+    void inputMethodCommit()
+    {
+        QFETCH(QString, committed);
+        QFETCH(QString, shown);
+        for (QLineEdit *edit : {EdWord(), EdWVoc()}) {
+            edit->setFocus();
+            QInputMethodEvent event;
+            event.setCommitString(committed);
+            QApplication::sendEvent(edit, &event);
+            QCOMPARE(edit->text(), shown);
+        }
+    }
+
     void controlKeys_data()
     {
         QTest::addColumn<int>("key");
@@ -84,6 +111,87 @@ private slots:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(edit->text(), shown);
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("inResultMode"); // when the key is pressed
+        QTest::addColumn<int>("linesAfter");
+        QTest::addColumn<bool>("resultModeAfter");
+        const int enter = Qt::Key_Enter;
+        const int keypad = Qt::KeypadModifier;
+        // The dictionary holds «лес» and «кот»; «дом» waits in EdWVoc, «кот» in EdWord.
+        QTest::newRow("Return on add")
+            << QByteArray("BtnAdd") << int(Qt::Key_Return) << 0 << false << 3 << false;
+        QTest::newRow("keypad Enter on add")
+            << QByteArray("BtnAdd") << enter << keypad << false << 3 << false;
+        QTest::newRow("Return on clear")
+            << QByteArray("BtnClear") << int(Qt::Key_Return) << 0 << false << 0 << false;
+        QTest::newRow("keypad Enter on count")
+            << QByteArray("BtnMain") << enter << keypad << false << 2 << true;
+        QTest::newRow("Return on continue")
+            << QByteArray("BtnCon") << int(Qt::Key_Return) << 0 << true << 2 << false;
+        QTest::newRow("keypad Enter on continue")
+            << QByteArray("BtnCon") << enter << keypad << true << 2 << false;
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, inResultMode);
+        QFETCH(int, linesAfter);
+        QFETCH(bool, resultModeAfter);
+        Voc().ReplaceAll({u"лес"_qs, u"кот"_qs});
+        EdWord()->setText(u"кот"_qs);
+        EdWVoc()->setText(u"дом"_qs);
+        if (inResultMode) {
+            QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
+            QVERIFY(InResultMode());
+        }
+        QPushButton *pressed = Button(button.constData());
+        pressed->setFocus();
+        QCOMPARE(QApplication::focusWidget(), pressed);
+        QSignalSpy clicked(pressed, &QAbstractButton::clicked);
+        // A release whose press went elsewhere, such as the Enter that closed a message box.
+        QTest::keyRelease(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.size(), 0);
+        QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(Voc().Count(), linesAfter);
+        QVERIFY(resultModeAfter ? InResultMode() : InEditMode());
+    }
+
+    void enterInAFieldPressesNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << 0;
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+
+    void enterInAFieldPressesNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Voc().ReplaceAll({u"кот"_qs});
+        QList<std::shared_ptr<QSignalSpy>> spies;
+        for (QPushButton *button : form->findChildren<QPushButton *>())
+            spies.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
+        for (QLineEdit *edit : {EdWord(), EdWVoc()}) {
+            edit->setText(u"кот"_qs);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(edit->text(), u"кот"_qs);
+        }
+        for (const auto &spy : spies)
+            QCOMPARE(spy->size(), 0);
+        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QVERIFY(InEditMode());
     }
 
     void ctrlCDoesNotCopy()

@@ -5,11 +5,14 @@
 #include "dictionary_file.h"
 #include "dictionary_load.h"
 #include "dictionary_view.h"
+#include "enter_clicks.h"
 #include "file_messages.h"
+#include "fit_text.h"
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
 #include "result_keys.h"
+#include "word_edit.h"
 #include "words.h"
 #include "wrap_button.h"
 
@@ -90,7 +93,7 @@ void TMainForm::CreateControls()
     PopMen = new QMenu(this);
     PopMen->setObjectName(QStringLiteral("PopMen"));
 
-    EdWord = new QLineEdit(this);
+    EdWord = new WordEdit(this);
     place(EdWord, "EdWord", 24, 80, 137, 21);
 
     BtnAdd = new WrapButton(QStringLiteral("Добавить слово"), this);
@@ -105,7 +108,7 @@ void TMainForm::CreateControls()
     BtnLoad = new WrapButton(QStringLiteral("Загрузить словарь из.."), this);
     place(BtnLoad, "BtnLoad", 224, 234, 105, 37);
 
-    EdWVoc = new QLineEdit(this);
+    EdWVoc = new WordEdit(this);
     place(EdWVoc, "EdWVoc", 224, 80, 105, 21);
 
     BtnMain = new QPushButton(QStringLiteral("Посчитать"), this);
@@ -136,7 +139,6 @@ void TMainForm::CreateControls()
     OfferReadyDictionaries(*DiaOpen);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
-        edit->setMaxLength(std::numeric_limits<int>::max()); // a word may be of any length
         edit->installEventFilter(this);
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
@@ -144,6 +146,9 @@ void TMainForm::CreateControls()
                 PopMen->popup(edit->mapToGlobal(at));
         });
     }
+
+    for (QPushButton *button : {BtnAdd, BtnDel, BtnClear, BtnLoad, BtnMain, BtnCon})
+        ClickOnEnter(button);
 
     setTabOrder(EdWord, BtnAdd);
     setTabOrder(BtnAdd, BtnDel);
@@ -199,15 +204,20 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
     } else if (event->type() == QEvent::InputMethod) {
-        // Text composed by an input method is typed too.
+        // Text composed by an input method is typed too, a character at a time. A Backspace
+        // in it would be inserted as a character, not delete one, so only letters stay.
         auto *imEvent = static_cast<QInputMethodEvent *>(event);
+        QString letters;
         for (QChar key : imEvent->commitString()) {
             EdWordKeyPress(key);
-            if (key.isNull()) {
-                imEvent->setCommitString(QString());
-                break;
-            }
+            if (!key.isNull() && key != u'\b')
+                letters.append(key);
         }
+        // With no letter left the commit is dropped whole, as a dropped key press is.
+        if (letters.isEmpty())
+            imEvent->setCommitString(QString());
+        else if (letters.size() != imEvent->commitString().size())
+            imEvent->setCommitString(letters, imEvent->replacementStart(), imEvent->replacementLength());
     }
     return false;
 }
@@ -278,6 +288,7 @@ void TMainForm::BtnLoadClick()
         return;
     }
     m_vocabulary->ReplaceAll(std::move(file.lines));
+    MemVoc->scrollToTop(); // a new dictionary opens at its first line
 }
 
 void TMainForm::SetEditMode(bool edit)
@@ -314,7 +325,7 @@ void TMainForm::BtnMainClick()
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
-    LblCount->setText(Msg::CountCaption + QString::number(result.count));
+    SetTextToFit(LblCount, Msg::CountCaption + QString::number(result.count), DesignFont(13, true));
 }
 
 void TMainForm::BtnConClick()

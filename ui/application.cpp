@@ -2,9 +2,6 @@
 
 #include "messages.h"
 
-#include <QLibraryInfo>
-#include <QTranslator>
-
 #include <exception>
 
 SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv) { }
@@ -30,14 +27,4 @@ void ShowCurrentException(QWidget *parent)
     } catch (...) {
         ShowErrorBox(parent, QStringLiteral("Непредвиденная ошибка"));
     }
-}
-
-void SlovarApplication::LoadQtTranslation()
-{
-    auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
-    else
-        delete translator;
 }

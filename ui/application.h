@@ -12,9 +12,6 @@ public:
     SlovarApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
-
-    // Qt's own Russian texts for standard buttons and dialogs.
-    void LoadQtTranslation();
 };
 
 // Shows the exception being handled in the error box; call it from a catch block.

@@ -1,12 +1,13 @@
 #include "UMain.h"
 #include "application.h"
+#include "russian_qt.h"
 
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
     SlovarApplication app(argc, argv);
-    app.LoadQtTranslation();
+    UseRussianForQt(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("slovar"));
     QIcon builtInIcon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

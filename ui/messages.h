@@ -14,6 +14,7 @@ inline const QString ConfirmLoad
     = QStringLiteral("В словаре есть слова.\r\nПри загрузке из файла словарь будет "
                      "утерян!\r\nВы уверены, что хотите продолжить?");
 inline const QString InvalidFile = QStringLiteral("Файл содержит недопустимые символы!");
+inline const QString WordTooLong = QStringLiteral("Слово слишком длинное: не больше 100 000 букв.");
 inline const QString CountCaption = QStringLiteral("Кол-во размещений данного слова в словаре: \r\n");
 } // namespace Msg
 

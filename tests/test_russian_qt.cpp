@@ -1,0 +1,84 @@
+#include "application.h"
+#include "russian_qt.h"
+#include "window_fixture.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
+
+// Qt's dialogs read in Russian whatever the system's locale: CTest runs this test under the C
+// locale with English asked for, and main() sets Qt up as the program does.
+class TestRussianQt : public WindowFixture
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir(u"Словари"_qs));
+        QFile words(dir.filePath(u"words.txt"_qs));
+        QVERIFY(words.open(QIODevice::WriteOnly));
+        QVERIFY(words.write("kot\r\n") == 5);
+    }
+
+    void localeIsRussian()
+    {
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QCOMPARE(QLocale().toString(1234.5, 'f', 1), u"1\u00a0234,5"_qs);
+        QCOMPARE(QLocale().toString(QDate(2024, 3, 1), u"d MMMM"_qs), u"1 марта"_qs);
+    }
+
+    void fileDialogIsRussian()
+    {
+        QFileDialog *dialog = DiaOpen();
+        dialog->setDirectory(dir.path());
+        dialog->open();
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        const QModelIndex folder = model->index(dir.filePath(u"Словари"_qs), 2);
+        const QModelIndex file = model->index(dir.filePath(u"words.txt"_qs), 2);
+        QTRY_VERIFY(!model->data(folder).toString().isEmpty() && !model->data(file).toString().isEmpty());
+
+        QStringList headers;
+        for (int column = 0; column < model->columnCount(); ++column)
+            headers.append(model->headerData(column, Qt::Horizontal).toString());
+        QCOMPARE(headers, (QStringList{u"Имя"_qs, u"Размер"_qs, u"Тип"_qs, u"Дата изменения"_qs}));
+        QCOMPARE(model->data(folder).toString(), u"Папка"_qs);
+        // Named by the system's file types, in the default locale's language.
+        QCOMPARE(model->data(file).toString(), u"Текстовый документ"_qs);
+
+        QStringList buttons;
+        for (QAbstractButton *button : dialog->findChildren<QPushButton *>())
+            buttons.append(button->text());
+        QVERIFY2(buttons.contains(u"&Открыть"_qs) && buttons.contains(u"Отмена"_qs),
+            qPrintable(buttons.join(u", ")));
+        dialog->reject();
+    }
+
+    void messageBoxButtonsAreRussian()
+    {
+        EdWVoc()->setText(u"кот"_qs);
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QString cancel;
+        OnNextModal<QMessageBox>([&cancel](QMessageBox *box) {
+            cancel = box->button(QMessageBox::Cancel)->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QCOMPARE(cancel, u"Отмена"_qs);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    SlovarApplication app(argc, argv);
+    UseRussianForQt(app);
+    TestRussianQt test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_russian_qt.moc"
