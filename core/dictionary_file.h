@@ -62,7 +62,7 @@ using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Files are read in pieces of this many bytes, each checked before the next is read, so invalid
 // data is refused without reading the rest.
-inline constexpr qsizetype DictionaryFileChunkSize = 1024 * 1024;
+inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
 
 // Decodes and checks the bytes of a dictionary file; an empty input is valid with no lines.
 DictionaryFile ParseDictionaryBytes(QByteArrayView bytes);
