@@ -6,7 +6,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <functional>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -40,14 +42,35 @@ DictionaryFile Failed(FileProblem problem, QString systemReason = {})
     return result;
 }
 
+// Hands the file to `take` piece by piece while `wanted()` holds. A read that fails, or that
+// `keepGoing` (told how far the read got) stops, gives its result; a whole read gives nothing.
+std::optional<DictionaryFile> ReadPieces(ReadOnlyFile &file, QByteArray &chunk,
+    const std::function<bool()> &wanted, const std::function<void(QByteArrayView)> &take,
+    const std::function<bool(qint64 done)> &keepGoing)
+{
+    FileProblem problem = FileProblem::None;
+    QString reason;
+    for (qint64 offset = 0; wanted();) {
+        const qint64 got = file.ReadAt(offset, chunk.data(), chunk.size(), problem, reason);
+        if (got < 0)
+            return Failed(problem, reason);
+        if (got == 0)
+            break;
+        take(QByteArrayView(chunk.constData(), got));
+        offset += got;
+        if (!keepGoing(offset))
+            return Failed(FileProblem::Cancelled);
+    }
+    return std::nullopt;
+}
+
 DictionaryFile ReadAndParse(const QString &path, bool keepLines, const ReadProgress &progress)
 {
     if (!DictionaryParser::CanDecode())
         return Failed(FileProblem::NoCodePage);
     ReadOnlyFile file;
     QString reason;
-    FileProblem problem = file.Open(path, reason);
-    if (problem != FileProblem::None)
+    if (const FileProblem problem = file.Open(path, reason); problem != FileProblem::None)
         return Failed(problem, reason);
     const qint64 total = file.Size();
     QByteArray chunk(DictionaryFileChunkSize, Qt::Uninitialized);
@@ -57,30 +80,17 @@ DictionaryFile ReadAndParse(const QString &path, bool keepLines, const ReadProgr
         // A quick first pass for the sizes: reading a file twice from the system's cache costs
         // less than moving a large store while it grows.
         Extent extent;
-        for (qint64 offset = 0; !extent.ended;) {
-            const qint64 got = file.ReadAt(offset, chunk.data(), chunk.size(), problem, reason);
-            if (got < 0)
-                return Failed(problem, reason);
-            if (got == 0)
-                break;
-            extent.Add(QByteArrayView(chunk.constData(), got));
-            offset += got;
-            if (progress && !progress(0, total))
-                return Failed(FileProblem::Cancelled);
-        }
+        if (auto failed = ReadPieces(
+                file, chunk, [&] { return !extent.ended; }, [&](QByteArrayView piece) { extent.Add(piece); },
+                [&](qint64) { return !progress || progress(0, total); }))
+            return std::move(*failed);
         parser.Reserve(extent.lines, extent.Units());
     }
-    for (qint64 offset = 0; parser.WantsMore();) {
-        const qint64 got = file.ReadAt(offset, chunk.data(), chunk.size(), problem, reason);
-        if (got < 0)
-            return Failed(problem, reason);
-        if (got == 0)
-            break;
-        parser.Feed(QByteArrayView(chunk.constData(), got));
-        offset += got;
-        if (progress && !progress(std::min(offset, total), total))
-            return Failed(FileProblem::Cancelled);
-    }
+    if (auto failed = ReadPieces(
+            file, chunk, [&] { return parser.WantsMore(); },
+            [&](QByteArrayView piece) { parser.Feed(piece); },
+            [&](qint64 done) { return !progress || progress(std::min(done, total), total); }))
+        return std::move(*failed);
     return parser.Finish([&] { return !progress || progress(total, total); });
 }
 

@@ -4,17 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-LineBits Bits(qsizetype size, std::initializer_list<qsizetype> set)
-{
-    LineBits bits(size);
-    for (qsizetype i : set)
-        bits.Set(i);
-    return bits;
-}
-
-} // namespace
+namespace { } // namespace
 
 class TestDictionary : public QObject
 {

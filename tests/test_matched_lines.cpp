@@ -1,5 +1,6 @@
 #include "dictionary.h"
 #include "matched_lines.h"
+#include "store_lines.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -9,14 +10,6 @@
 #include <memory>
 
 namespace {
-
-LineBits Bits(qsizetype size, std::initializer_list<qsizetype> set)
-{
-    LineBits bits(size);
-    for (qsizetype i : set)
-        bits.Set(i);
-    return bits;
-}
 
 // The proxy's rows as the words they show.
 QStringList Shown(const QAbstractItemModel &model)
