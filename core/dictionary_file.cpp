@@ -75,6 +75,17 @@ DictionaryFile ReadAndParse(const QString &path, bool keepLines, const ReadProgr
     const qint64 total = file.Size();
     QByteArray chunk(DictionaryFileChunkSize, Qt::Uninitialized);
 
+    // The share of the progress bar each step takes, in thousandths: about what each takes.
+    constexpr qint64 counting = 100;
+    constexpr qint64 reading = 500;
+    const qint64 parts = keepLines ? 1000 : reading;
+    const auto report = [&](qint64 before, qint64 share, double done) {
+        const qint64 at = before + qint64(double(share) * std::clamp(done, 0.0, 1.0));
+        return !progress
+            || progress(at >= parts ? total : qint64(double(total) * double(at) / double(parts)), total);
+    };
+    const auto fraction = [total](qint64 offset) { return total > 0 ? double(offset) / double(total) : 1.0; };
+
     DictionaryParser parser(keepLines);
     if (keepLines) {
         // A quick first pass for the sizes: reading a file twice from the system's cache costs
@@ -82,16 +93,18 @@ DictionaryFile ReadAndParse(const QString &path, bool keepLines, const ReadProgr
         Extent extent;
         if (auto failed = ReadPieces(
                 file, chunk, [&] { return !extent.ended; }, [&](QByteArrayView piece) { extent.Add(piece); },
-                [&](qint64) { return !progress || progress(0, total); }))
+                [&](qint64 offset) { return report(0, counting, fraction(offset)); }))
             return std::move(*failed);
         parser.Reserve(extent.lines, extent.Units());
     }
+    const qint64 before = keepLines ? counting : 0;
     if (auto failed = ReadPieces(
             file, chunk, [&] { return parser.WantsMore(); },
             [&](QByteArrayView piece) { parser.Feed(piece); },
-            [&](qint64 done) { return !progress || progress(std::min(done, total), total); }))
+            [&](qint64 offset) { return report(before, reading, fraction(offset)); }))
         return std::move(*failed);
-    return parser.Finish([&] { return !progress || progress(total, total); });
+    return parser.Finish(
+        [&](double done) { return report(counting + reading, parts - counting - reading, done); });
 }
 
 // Memory running out anywhere in a read is a result like any other.

@@ -56,8 +56,9 @@ struct DictionaryFile
     bool IsValid() const { return problem == FileProblem::None; }
 };
 
-// Called after each piece of the file with the bytes read so far and the file's size; a
-// false return stops the read, which then ends with FileProblem::Cancelled.
+// Called now and then with how far a read has got: `done` of `total` (the file's size), through
+// counting the lines, reading them and grouping the equal ones; `done` reaches `total` only at
+// the end. A false return stops the read, which then ends with FileProblem::Cancelled.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Files are read in pieces of this many bytes, each checked before the next is read, so invalid

@@ -185,7 +185,7 @@ void DictionaryParser::FailAtPendingCr(QByteArrayView next)
     m_invalid.following = '\r' + next.first(std::min(FollowingBytes - 1, next.size())).toByteArray();
 }
 
-DictionaryFile DictionaryParser::Finish(const std::function<bool()> &keepGoing)
+DictionaryFile DictionaryParser::Finish(const std::function<bool(double done)> &keepGoing)
 {
     if (m_problem == FileProblem::None && m_crPending) // a CR at the very end has no LF
         FailAtPendingCr({});

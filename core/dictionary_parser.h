@@ -26,8 +26,9 @@ public:
 
     void Feed(QByteArrayView bytes);
     // The data has ended: the store when it was valid, else where it went wrong. `keepGoing`
-    // is asked now and then while the store is finished; false stops it (Cancelled).
-    DictionaryFile Finish(const std::function<bool()> &keepGoing = {});
+    // is told now and then how much of finishing the store is done (0 to 1); false stops it
+    // (Cancelled).
+    DictionaryFile Finish(const std::function<bool(double done)> &keepGoing = {});
 
 private:
     template <bool KeepLines> void Scan(QByteArrayView bytes);

@@ -79,13 +79,16 @@ private:
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
 // CompareWords, and clears it on the others. No string per line: lines are keyed by hash and
 // only lines of equal hashes have their text compared.
-bool MarkFirstOfClass(const LineStore &store, LineSignature *s, const std::function<bool()> &keepGoing)
+bool MarkFirstOfClass(
+    const LineStore &store, LineSignature *s, const std::function<bool(double done)> &keepGoing)
 {
     const qsizetype n = store.Count();
     if (n == 0)
         return true;
-    // Asked every 64 Ki lines: a few milliseconds apart at most.
-    const auto stopHere = [&keepGoing](qsizetype i) { return i % 65536 == 0 && keepGoing && !keepGoing(); };
+    // Asked every 64 Ki lines of each of the three passes: a few milliseconds apart at most.
+    const auto stopAt = [&keepGoing, n](int pass, qsizetype i) {
+        return i % 65536 == 0 && keepGoing && !keepGoing((double(pass) + double(i) / double(n)) / 3);
+    };
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots go through the exact table below.
@@ -97,13 +100,13 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s, const std::funct
     };
     qsizetype shared = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (stopHere(i))
+        if (stopAt(0, i))
             return false;
         prefetch(i);
         counts.Add(s[i].hash);
     }
     for (qsizetype i = 0; i < n; ++i) {
-        if (stopHere(i))
+        if (stopAt(1, i))
             return false;
         prefetch(i);
         s[i].flags |= LineSignature::FirstOfClass;
@@ -128,7 +131,7 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s, const std::funct
     std::fill_n(table.get(), tableSize, Slot{0, -1});
     const auto at = [&](quint32 hash) { return (hash * 0x85ebca6bu) >> (32 - tableBits); };
     for (qsizetype i = 0; i < n; ++i) {
-        if (stopHere(i))
+        if (stopAt(2, i))
             return false;
         // Two steps ahead: the bits of a later line, then the table slot of a nearer one.
         prefetch(i);
@@ -276,12 +279,12 @@ void LineStoreBuilder::EndLine(qsizetype length, const LineSignature &signature)
     m_used += length;
 }
 
-std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool()> &keepGoing)
+std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(double done)> &keepGoing)
 {
     m_store.m_text.resize(m_used); // keeps the room after it for later additions
     m_used = 0;
     LineStore store = std::exchange(m_store, LineStore());
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing))
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing) || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;
 }

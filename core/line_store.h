@@ -68,8 +68,8 @@ public:
     qsizetype Count() const { return m_store.m_signatures.size(); }
 
     // The store, with the lines equal as words grouped into classes; nothing when `keepGoing`,
-    // asked now and then, says to stop.
-    std::optional<LineStore> Finish(const std::function<bool()> &keepGoing = {});
+    // told now and then how much of that is done (0 to 1), says to stop.
+    std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {});
 
 private:
     LineStore m_store;

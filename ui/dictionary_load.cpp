@@ -1,6 +1,5 @@
 #include "dictionary_load.h"
 
-#include "messages.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -130,7 +129,6 @@ DictionaryFile DictionaryLoad::Run(const QString &path)
     showProgress.setSingleShot(true);
     connect(&showProgress, &QTimer::timeout, &loop, [&] {
         dropper.Allow(&progress);
-        CentreOnScreen(&progress);
         progress.show();
     });
     QTimer updateBar;
