@@ -1,5 +1,6 @@
 #include "dictionary.h"
 
+#include <new>
 #include <utility>
 
 Dictionary::Dictionary(QObject *parent) : QAbstractListModel(parent) { }
@@ -13,9 +14,20 @@ QVariant Dictionary::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
+    // Views ask from inside Qt Widgets, which is built without exception support: running out
+    // of memory must not leave this function. A line that cannot be copied shows as nothing.
+    try {
+        return Data(index.row(), role);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+}
+
+QVariant Dictionary::Data(int row, int role) const
+{
     switch (role) {
     case Qt::DisplayRole: {
-        const QStringView line = Line(index.row());
+        const QStringView line = Line(row);
         if (line.size() <= DisplayLength)
             return line.toString();
         qsizetype cut = DisplayLength;
@@ -24,9 +36,9 @@ QVariant Dictionary::data(const QModelIndex &index, int role) const
         return line.first(cut).toString() + QChar(0x2026);
     }
     case WholeTextRole:
-        return Line(index.row()).toString();
+        return Line(row).toString();
     case MarkedRole:
-        return IsMarked(index.row());
+        return IsMarked(row);
     default:
         return {};
     }

@@ -47,6 +47,7 @@ public:
     void UnmarkAll();
 
 private:
+    QVariant Data(int row, int role) const;
     void EmitMarkedChanged(const LineBits &changed);
 
     LineStore m_store;
