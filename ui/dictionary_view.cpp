@@ -122,7 +122,6 @@ DictionaryView::DictionaryView(QWidget *parent) : QListView(parent)
 {
     setEditTriggers(NoEditTriggers);
     setSelectionMode(ExtendedSelection);
-    setUniformItemSizes(true);
     setVerticalScrollMode(ScrollPerItem);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
