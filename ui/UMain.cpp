@@ -8,6 +8,7 @@
 #include "enter_clicks.h"
 #include "file_messages.h"
 #include "fit_text.h"
+#include "found_words_window.h"
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <limits>
 
@@ -130,6 +132,9 @@ void TMainForm::CreateControls()
     MemVoc->SetDictionary(m_vocabulary);
     MemVoc->setFont(DesignFont(11));
     m_resultKeys = new ResultKeys(this, MemVoc);
+    m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    m_foundWordsKey->setEnabled(false);
+    connect(m_foundWordsKey, &QShortcut::activated, this, &TMainForm::ShowFoundWords);
 
     DiaOpen = new QFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
@@ -305,6 +310,7 @@ void TMainForm::SetEditMode(bool edit)
     LblCount->setVisible(!edit);
     BtnCon->setVisible(!edit);
     m_resultKeys->SetEnabled(!edit);
+    m_foundWordsKey->setEnabled(!edit);
 }
 
 void TMainForm::BtnMainClick()
@@ -326,6 +332,42 @@ void TMainForm::BtnMainClick()
         MemVoc->SelectAndShow(int(result.lastMarked));
 
     SetTextToFit(LblCount, Msg::CountCaption + QString::number(result.count), DesignFont(13, true));
+    m_countedWord = word;
+    if (m_foundWords && m_foundWords->isVisible())
+        ShowFoundWords();
+}
+
+void TMainForm::ShowFoundWords()
+{
+    if (!m_foundWords) {
+        m_foundWords = new TFoundWordsForm(this);
+        connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
+    }
+    // Result mode: the marks are the count's, on the dictionary as it was counted.
+    m_foundWords->SetWords(
+        m_countedWord, FoundWords(m_vocabulary->Store(), m_vocabulary->ShareText(), m_vocabulary->Marks()));
+    m_foundWords->show();
+    m_foundWords->raise();
+    m_foundWords->activateWindow();
+}
+
+void TMainForm::FoundWordChosen(const QString &word)
+{
+    // The word's line is the first line equal to it: the one the count marked, while the
+    // dictionary is as it was counted.
+    const qsizetype line = m_vocabulary->IndexOf(word);
+    raise();
+    activateWindow();
+    if (line < 0) {
+        MemVoc->clearSelection();
+        return;
+    }
+    const bool shownAsMatch = MemVoc->OnlyMatches() && m_vocabulary->IsMarked(line);
+    if (MemVoc->OnlyMatches() && !shownAsMatch)
+        MemVoc->SetOnlyMatches(false);
+    MemVoc->setFocus(Qt::OtherFocusReason);
+    MemVoc->SelectAndShow(
+        int(shownAsMatch ? m_vocabulary->Marks().Rank(line) : line), QAbstractItemView::PositionAtCenter);
 }
 
 void TMainForm::BtnConClick()

@@ -10,7 +10,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class ResultKeys;
+class TFoundWordsForm;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
@@ -43,6 +45,11 @@ private:
     // Edit mode (true) enables the editing controls; result mode shows the count.
     void SetEditMode(bool edit);
 
+    // Ctrl+L in result mode: «Найденные слова» lists the count's words.
+    void ShowFoundWords();
+    // A word chosen there: the dictionary selects its line.
+    void FoundWordChosen(const QString &word);
+
     QLineEdit *EdWord = nullptr;
     QPushButton *BtnAdd = nullptr;
     QPushButton *BtnDel = nullptr;
@@ -59,5 +66,8 @@ private:
     Dictionary *m_vocabulary = nullptr;
     DictionaryLoad *m_load = nullptr;
     ResultKeys *m_resultKeys = nullptr;
+    QShortcut *m_foundWordsKey = nullptr;
+    TFoundWordsForm *m_foundWords = nullptr; // made at the first Ctrl+L
+    QString m_countedWord;
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

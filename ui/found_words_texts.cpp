@@ -4,15 +4,18 @@
 #include "found_words_file.h"
 #include "russian_plural.h"
 
-QString FoundWordsTitle(const QString &word)
+QString ShortWord(const QString &word)
 {
     constexpr qsizetype longest = 40;
-    QString shown = word;
-    if (word.size() > longest) {
-        const qsizetype cut = word[longest - 1].isHighSurrogate() ? longest - 1 : longest;
-        shown = word.left(cut) + u'…';
-    }
-    return u"Найденные слова — «%1»"_qs.arg(shown);
+    if (word.size() <= longest)
+        return word;
+    const qsizetype cut = word[longest - 1].isHighSurrogate() ? longest - 1 : longest;
+    return word.left(cut) + u'…';
+}
+
+QString FoundWordsTitle(const QString &word)
+{
+    return u"Найденные слова — «%1»"_qs.arg(ShortWord(word));
 }
 
 QString GroupHeader(qsizetype length, qsizetype words)

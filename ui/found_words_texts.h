@@ -16,9 +16,14 @@ inline const QString Copy = QStringLiteral("Копировать");
 inline const QString Save = QStringLiteral("Сохранить…");
 inline const QString WordListType = QStringLiteral("Список слов, UTF-8 (*.txt)");
 inline const QString DictionaryType = QStringLiteral("Словарь, Windows-1251 (*.txt)");
+inline const QString CopyOutOfMemory = QStringLiteral("Недостаточно памяти, чтобы скопировать слова");
 } // namespace FoundText
 
-// «Найденные слова — «кот»»; a word of more than 40 characters shows its first 40 and «…».
+// The counted word as the window names it: a word of more than 40 characters by its first 40
+// and «…».
+QString ShortWord(const QString &word);
+
+// «Найденные слова — «кот»».
 QString FoundWordsTitle(const QString &word);
 
 // «14 букв — 1 слово», «5 букв — 102 слова».

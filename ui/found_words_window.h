@@ -1,0 +1,61 @@
+#pragma once
+
+#include "found_words.h"
+
+#include <QWidget>
+
+class DictionaryView;
+class FoundWordsModel;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+// «Найденные слова»: the words of a count grouped by length, longest first, with a count for
+// each length, filters by length and by letters, copying and saving. A window of its own beside
+// the main one; it keeps its list until it is given another.
+class TFoundWordsForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFoundWordsForm(QWidget *mainWindow);
+
+    // Lists the words that `word` found, every one shown, the filters open to all of them.
+    void SetWords(const QString &word, FoundWords words);
+
+    const FoundWordsModel &Model() const { return *m_model; }
+
+signals:
+    // Enter or a double click on a word: the main window shows it.
+    void WordChosen(const QString &word);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls();
+    void FilterChanged();
+    void ShowSummary();
+    void MemFoundActivated(const QModelIndex &index);
+    void CopySelected();
+    void CopyRows(const QList<std::pair<int, int>> &ranges);
+    void BtnCopyClick();
+    void BtnSaveClick();
+
+    QLabel *LblSummary = nullptr;
+    QSpinBox *SpnFrom = nullptr;
+    QSpinBox *SpnTo = nullptr;
+    QLineEdit *EdLetters = nullptr;
+    DictionaryView *MemFound = nullptr;
+    QLabel *LblNothing = nullptr;
+    QPushButton *BtnCopy = nullptr;
+    QPushButton *BtnSave = nullptr;
+    QFileDialog *DiaSave = nullptr;
+
+    QWidget *m_mainWindow;
+    FoundWordsModel *m_model = nullptr;
+    QString m_word;
+};
