@@ -11,67 +11,74 @@
 
 namespace {
 
-// The letters a word must hold, each at least so many times, case ignored. Word letters are
-// counted by their LetterBit in a table; any other unit by its folded value.
+// The letters a word must hold, each at least so many times, case ignored. One pass over a word
+// notes which letters it has and which it has twice, as LineSignature does for a line; that
+// settles every need of up to two of a letter. Only a word that passes it is counted letter by
+// letter, and only when a letter is needed three times or more, or a unit other than a word
+// letter is needed.
 class LetterNeeds
 {
 public:
     explicit LetterNeeds(QStringView letters)
     {
+        std::array<qsizetype, 64> need{};
         for (QChar c : letters) {
             const UnitClasses::Class unit = m_classes(c.unicode());
             ++m_total;
-            if (unit.bit != OtherUnitBit) {
-                m_mask |= quint64(1) << unit.bit;
-                ++m_need[unit.bit];
+            if (unit.bit == OtherUnitBit) {
+                m_counted.push_back(unit.folded);
                 continue;
             }
-            const auto found = std::find_if(m_others.begin(), m_others.end(),
-                [&](const std::pair<char16_t, qsizetype> &other) { return other.first == unit.folded; });
-            if (found == m_others.end())
-                m_others.emplace_back(unit.folded, 1);
-            else
-                ++found->second;
+            const quint64 bit = quint64(1) << unit.bit;
+            if (++need[unit.bit] == 3)
+                m_counted.push_back(unit.folded);
+            (need[unit.bit] == 1 ? m_once : m_twice) |= bit;
         }
-        m_kinds = std::popcount(m_mask);
+        std::sort(m_counted.begin(), m_counted.end());
+        m_counted.erase(std::unique(m_counted.begin(), m_counted.end()), m_counted.end());
+        for (char16_t folded : m_counted)
+            m_times.push_back(Times(letters, folded));
     }
 
     bool IsEmpty() const { return m_total == 0; }
     // No word shorter than this holds them all.
     qsizetype Total() const { return m_total; }
 
-    bool HeldBy(QStringView word)
+    bool HeldBy(QStringView word) const
     {
-        // Read until every needed letter has been seen often enough.
-        int satisfied = 0;
-        qsizetype read = 0;
-        for (; read < word.size() && satisfied < m_kinds; ++read) {
-            const int bit = m_classes(word[read].unicode()).bit;
-            if ((m_mask >> bit & 1) != 0 && ++m_taken[size_t(bit)] == m_need[size_t(bit)])
-                ++satisfied;
+        quint64 seen = 0;
+        quint64 twice = 0;
+        for (QChar c : word) {
+            const quint64 bit = quint64(1) << m_classes(c.unicode()).bit;
+            twice |= seen & bit;
+            seen |= bit;
         }
-        for (qsizetype i = 0; i < read; ++i)
-            m_taken[m_classes(word[i].unicode()).bit] = 0;
-        if (satisfied < m_kinds)
+        if ((seen & m_once) != m_once || (twice & m_twice) != m_twice)
             return false;
-        for (const auto &[folded, times] : m_others) {
-            qsizetype seen = 0;
-            for (QChar c : word)
-                seen += m_classes(c.unicode()).folded == folded;
-            if (seen < times)
+        for (size_t i = 0; i < m_counted.size(); ++i) {
+            if (Times(word, m_counted[i]) < m_times[i])
                 return false;
         }
         return true;
     }
 
 private:
+    // How many units of `text` fold to `folded`.
+    qsizetype Times(QStringView text, char16_t folded) const
+    {
+        qsizetype times = 0;
+        for (QChar c : text)
+            times += m_classes(c.unicode()).folded == folded;
+        return times;
+    }
+
     const UnitClasses &m_classes = ClassesOfUnits();
-    quint64 m_mask = 0;
-    int m_kinds = 0;
     qsizetype m_total = 0;
-    std::array<qsizetype, 64> m_need{};
-    std::array<qsizetype, 64> m_taken{};
-    std::vector<std::pair<char16_t, qsizetype>> m_others;
+    quint64 m_once = 0; // the letters needed
+    quint64 m_twice = 0; // of them, those needed at least twice
+    // Units needed three times or more, or not word letters: counted in the text.
+    std::vector<char16_t> m_counted;
+    std::vector<qsizetype> m_times;
 };
 
 } // namespace
@@ -143,7 +150,14 @@ void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
             group.shown = 0;
             if (group.length < needs.Total())
                 continue;
+            // A group's words lie far apart in the text: asking for the text of a later one
+            // early hides most of the wait for it.
+            constexpr qsizetype ahead = 16;
             for (qsizetype m = group.first, end = group.first + group.count; m < end; ++m) {
+#if defined(__GNUC__)
+                if (m + ahead < end)
+                    __builtin_prefetch(m_text.At(m_starts[size_t(m + ahead)], group.length).data());
+#endif
                 if (needs.HeldBy(m_text.At(m_starts[size_t(m)], group.length))) {
                     m_passed[size_t(m) / 64] |= quint64(1) << (m % 64);
                     ++group.shown;

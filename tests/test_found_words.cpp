@@ -139,6 +139,12 @@ private slots:
         QTest::newRow("a letter twice")
             << QStringList{u"колокол"_qs, u"кол"_qs, u"око"_qs, u"ОкОлО"_qs} << u"колокол"_qs << 0 << 0
             << u"оо"_qs << u"Найдено: 4. Длина: от 3 до 7. Показано: 3 из 4."_qs;
+        QTest::newRow("a letter three times")
+            << QStringList{u"колокол"_qs, u"кол"_qs, u"око"_qs, u"ОкОлО"_qs} << u"колокол"_qs << 0 << 0
+            << u"оОо"_qs << u"Найдено: 4. Длина: от 3 до 7. Показано: 2 из 4."_qs;
+        QTest::newRow("a unit other than a letter")
+            << QStringList{u"к-т"_qs, u"кт"_qs, u"т--к"_qs} << u"к--т"_qs << 0 << 0 << u"--"_qs
+            << u"Найдено: 3. Длина: от 2 до 4. Показано: 1 из 3."_qs;
         QTest::newRow("Latin letters")
             << QStringList{u"Cat"_qs, u"act"_qs, u"at"_qs, u"кот"_qs} << u"tacкот"_qs << 0 << 0 << u"C"_qs
             << u"Найдено: 4. Длина: от 2 до 3. Показано: 2 из 4."_qs;
@@ -195,7 +201,7 @@ private slots:
                 const qsizetype from = random.bounded(1, 6);
                 const qsizetype to = from + random.bounded(0, 6);
                 QString letters;
-                for (int n = random.bounded(0, 3); n > 0; --n)
+                for (int n = random.bounded(0, 5); n > 0; --n)
                     letters += alphabet[random.bounded(int(alphabet.size()))];
                 listed.model.SetFilter(from, to, letters);
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
