@@ -342,6 +342,7 @@ void TMainForm::ShowFoundWords()
     if (!m_foundWords) {
         m_foundWords = new TFoundWordsForm(this);
         connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
+        m_foundWords->PlaceBeside(frameGeometry());
     }
     // Result mode: the marks are the count's, on the dictionary as it was counted.
     m_foundWords->SetWords(

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "word_edit.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 
@@ -37,7 +39,10 @@ public:
             return;
         }
         const QRect row = option.rect;
-        const int margin = option.fontMetrics.averageCharWidth();
+        // The words' own text margin, so that a header starts where its words do.
+        const QWidget *view = option.widget;
+        const QStyle *style = view ? view->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
         const int barSpace = row.width() * 2 / 5;
         const QRect textRect(
             row.left() + margin, row.top(), row.width() - barSpace - 2 * margin, row.height());
@@ -190,9 +195,27 @@ void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
         control->setEnabled(any);
     MemFound->setVisible(any);
     LblNothing->setVisible(!any);
-    if (any)
+    if (any) {
         MemFound->scrollToTop();
+        MemFound->setFocus(Qt::OtherFocusReason);
+    }
     ShowSummary();
+}
+
+void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
+{
+    const QScreen *screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    constexpr int gap = 8;
+    const int width = frameGeometry().width();
+    int left = mainWindow.right() + 1 + gap;
+    if (left + width > room.right() + 1)
+        left = mainWindow.left() - gap - width >= room.left() ? mainWindow.left() - gap - width
+                                                              : room.right() + 1 - width;
+    const int top = std::min(mainWindow.top(), room.bottom() + 1 - frameGeometry().height());
+    move(std::max(left, room.left()), std::max(top, room.top()));
 }
 
 void TFoundWordsForm::FilterChanged()

@@ -27,6 +27,10 @@ public:
 
     const FoundWordsModel &Model() const { return *m_model; }
 
+    // Moves the window beside `mainWindow` (a frame's geometry): to its right where the screen
+    // has room, else to its left, else as far right as it fits.
+    void PlaceBeside(const QRect &mainWindow);
+
 signals:
     // Enter or a double click on a word: the main window shows it.
     void WordChosen(const QString &word);
