@@ -1,11 +1,11 @@
 #include "entry_trials.h"
 
 #include "UMain.h"
-#include "answer_dialogs.h"
 #include "application.h"
 #include "dictionary.h"
 #include "generator.h"
 #include "measure.h"
+#include "messages.h"
 #include "trials.h"
 #include "word_edit.h"
 
@@ -93,7 +93,8 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         Fail("the window was not shown");
-    DialogAnswerer answers;
+    // A box would wait for an answer: none is expected, and any is answered at once.
+    Messages::SetAnswerUnexpected(true);
     edWord->setFocus();
     QTest::qWait(50);
 
@@ -139,10 +140,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     QGuiApplication::clipboard()->setText(word + u"ж"_qs);
     edWord->clear();
     const double refused = MedianMs([&] { QTest::keyClick(edWord, Qt::Key_Insert, Qt::ShiftModifier); });
-    if (answers.unexpectedMessages.size() != Repeats || !edWord->text().isEmpty())
+    if (Messages::TakeUnexpected().size() != Repeats || !edWord->text().isEmpty())
         Fail("a paste over the limit was not refused");
-    answers.unexpectedMessages.clear();
-    Row(u"a paste of %1 refused (message answered at once)"_qs.arg(max + 1), refused);
+    Row(u"a paste of %1 refused (message answered unshown)"_qs.arg(max + 1), refused);
 
     // Timed until the number is painted, as the window benchmark does it.
     // «Далее» empties the field: the word goes back in untimed.
@@ -168,7 +168,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
                     QTest::mouseClick(btnCon, Qt::LeftButton);
                 edWord->setText(counted);
             });
-        if (!answers.unexpectedMessages.isEmpty() || !inResultMode())
+        if (!Messages::TakeUnexpected().isEmpty() || !inResultMode())
             Fail("the count did not run");
         Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
         std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));

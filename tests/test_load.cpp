@@ -32,10 +32,10 @@ class TestLoad : public WindowFixture
     const QStringList previous{u"лес"_qs, u"дом"_qs};
 
     // Fills the dictionary, clicks "load" and answers the confirmation with `answer`.
-    std::shared_ptr<SeenDialog> LoadOverPrevious(QMessageBox::StandardButton answer)
+    std::shared_ptr<const Messages::Shown> LoadOverPrevious(QMessageBox::StandardButton answer)
     {
         Voc().ReplaceAll(previous);
-        auto confirmation = AnswerNextBox(answer);
+        auto confirmation = Messages::SetNextAnswer(answer);
         return confirmation;
     }
 
@@ -43,7 +43,7 @@ private slots:
     void emptyDictionaryLoadsWithoutAsking()
     {
         const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nДом\r\n\r\nток\r\n"_qs));
-        auto chooser = AnswerFileDialog(path);
+        auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QCOMPARE(VocLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
@@ -70,7 +70,7 @@ private slots:
     void fileDialogCancelledKeepsEverything()
     {
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(QString());
+        auto chooser = Messages::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
         QVERIFY(chooser->seen);
@@ -97,8 +97,8 @@ private slots:
         QFETCH(QString, where);
         const QString path = WriteFile(u"bad.txt"_qs, bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(path);
-        auto refusal = AnswerNextBox();
+        auto chooser = Messages::SetNextFileName(path);
+        auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(refusal->seen);
@@ -109,12 +109,31 @@ private slots:
         QCOMPARE(VocLines(), previous);
     }
 
+    void refusalIsTheRealBox()
+    {
+        const QString path = WriteFile(u"bad.txt"_qs, Cp1251(u"кот2\r\n"_qs));
+        auto confirmation = LoadOverPrevious(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(path);
+        Messages::Shown seen;
+        WhenShown<QMessageBox> refusal([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(refusal.Fired());
+        QCOMPARE(seen.title, u"Ошибка"_qs);
+        QCOMPARE(seen.text, Msg::InvalidFile);
+        QCOMPARE(seen.informativeText, u"Строка 1: «2» (U+0032)."_qs);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(VocLines(), previous);
+    }
+
     void unreadableFileShowsTheErrorBox()
     {
         const QString missing = dir.filePath(u"нет такого.txt"_qs);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(missing);
-        auto error = AnswerNextBox();
+        auto chooser = Messages::SetNextFileName(missing);
+        auto error = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(error->seen);
@@ -139,8 +158,8 @@ private slots:
         QTRY_VERIFY(MemVoc()->verticalScrollBar()->value() > 0);
 
         const QString path = WriteFile(u"new.txt"_qs, Cp1251(file));
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(path);
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QTRY_COMPARE(Voc().Line(0), u"кото"_qs);
@@ -151,12 +170,12 @@ private slots:
     void lastChosenFileIsOfferedAgain()
     {
         const QString first = WriteFile(u"first.txt"_qs, Cp1251(u"кот"_qs));
-        auto chooser = AnswerFileDialog(first);
+        auto chooser = Messages::SetNextFileName(first);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QCOMPARE(VocLines(), QStringList{u"кот"_qs});
 
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto again = AnswerFileDialog(QString());
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto again = Messages::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(again->seen);
         QCOMPARE(again->offered, QStringList{first});

@@ -58,8 +58,8 @@ class TestLoadProgress : public WindowFixture
     void ClickLoad(const std::function<void()> &answerMore = {})
     {
         Voc().ReplaceAll(previous);
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
         if (answerMore)
             answerMore();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
@@ -101,7 +101,7 @@ private slots:
             int bar = -1;
         };
         auto seen = std::make_shared<Seen>();
-        OnNextModal<QProgressDialog>([seen, how](QProgressDialog *dialog) {
+        WhenShown<QProgressDialog> answer([seen, how](QProgressDialog *dialog) {
             // Give the bar a moment to move.
             QTest::qWait(120);
             seen->shown = true;
@@ -164,8 +164,8 @@ private slots:
             file.path = path;
             return file;
         });
-        std::shared_ptr<SeenDialog> error;
-        ClickLoad([&error] { error = AnswerNextBox(); });
+        std::shared_ptr<const Messages::Shown> error;
+        ClickLoad([&error] { error = Messages::SetNextAnswer(QMessageBox::Ok); });
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(u"недостаточно памяти"_qs), qPrintable(error->text));

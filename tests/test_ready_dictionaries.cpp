@@ -1,15 +1,17 @@
 #include "UMain.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
-#include "modal_answer.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
 #include "store_lines.h"
+#include "when_shown.h"
 #include "words.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QHash>
 #include <QListView>
 #include <QRegularExpression>
@@ -306,9 +308,13 @@ private slots:
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto chooser = AnswerFileDialog(PathOf(initialName));
+        // The real dialog, the name typed into its name field and confirmed as Open does.
+        WhenShown<QFileDialog> chooser([path = PathOf(initialName)](QFileDialog *shown) {
+            shown->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
+            static_cast<QDialog *>(shown)->accept();
+        });
         QTest::mouseClick(form.findChild<QPushButton *>(u"BtnLoad"_qs), Qt::LeftButton);
-        QVERIFY(chooser->seen);
+        QVERIFY(chooser.Fired());
         QCOMPARE(form.Vocabulary().Count(), ReportedCounts().value(u"initial"_qs));
     }
 };

@@ -386,19 +386,46 @@ private slots:
         QCOMPARE(WithFullStop(message), shown);
     }
 
+    void plainMessageIsTheRealBox()
+    {
+        Messages::Shown seen;
+        bool modal = false;
+        WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            modal = box->isModal();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QVERIFY(answer.Fired());
+        QVERIFY(modal);
+        QCOMPARE(seen.text, Msg::EnterWord);
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(seen.title, ApplicationTitle());
+    }
+
     void escapedErrorIsShownAndTheProgramGoesOn()
     {
         struct Failing : QObject
         {
             bool event(QEvent *) override { throw std::runtime_error("Сбой при чтении"); }
         } failing;
-        auto seen = AnswerNextBox();
+        // The real error box, opened and closed with OK.
+        Messages::Shown seen;
+        bool modal = false;
+        WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            modal = box->isModal();
+            box->button(QMessageBox::Ok)->click();
+        });
         QEvent event(QEvent::User);
         QCOMPARE(QApplication::sendEvent(&failing, &event), false);
-        QVERIFY(seen->seen);
-        QCOMPARE(seen->text, u"Сбой при чтении."_qs);
-        QCOMPARE(seen->icon, QMessageBox::Critical);
-        QCOMPARE(seen->title, ApplicationTitle());
+        QVERIFY(answer.Fired());
+        QVERIFY(modal);
+        QCOMPARE(seen.text, u"Сбой при чтении."_qs);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, ApplicationTitle());
+        QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 
         // The window still works.
         EdWVoc()->setText(u"кот"_qs);

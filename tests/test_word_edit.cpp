@@ -7,34 +7,6 @@
 
 namespace {
 
-// Records every message box shown while it lives and answers it with OK when it is shown, so
-// that a box nobody expected fails the test instead of waiting for an answer.
-class BoxWatch final : public QObject
-{
-public:
-    BoxWatch() { qApp->installEventFilter(this); }
-
-    QList<SeenDialog> seen;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *box = qobject_cast<QMessageBox *>(watched);
-        if (!box || event->type() != QEvent::Show)
-            return false;
-        SeenDialog dialog;
-        dialog.seen = true;
-        dialog.title = box->windowTitle();
-        dialog.text = box->text();
-        dialog.icon = box->icon();
-        for (QAbstractButton *b : box->buttons())
-            dialog.buttons.append(box->standardButton(b));
-        seen.append(dialog);
-        QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
-        return false;
-    }
-};
-
 enum class Paste { ShiftInsert, MiddleClick, Drop };
 
 // The ways to paste that this platform has: the middle button pastes the selection only where
@@ -118,14 +90,13 @@ private slots:
         QFETCH(int, how);
         QFETCH(QString, pasted);
         QFETCH(QString, shown);
-        BoxWatch boxes;
         for (QLineEdit *edit : Fields()) {
             edit->setText(shown == u"кот"_qs ? shown : QString());
             PasteInto(edit, pasted, Paste(how));
             QCOMPARE(edit->text(), shown);
         }
         QTest::qWait(20);
-        QCOMPARE(boxes.seen.size(), 0);
+        QCOMPARE(Messages::TakeUnexpected().size(), 0);
     }
 
     void linesAfterACutAreNotMovedAway()
@@ -186,22 +157,25 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(int, lengthAfter);
         for (QLineEdit *edit : Fields()) {
-            BoxWatch boxes;
+            const auto refusal = lengthAfter < 0 ? Messages::SetNextAnswer(QMessageBox::Ok) : nullptr;
             const QString before(present, u'а');
             edit->setText(before);
             edit->setCursorPosition(present);
             if (selectAll)
                 edit->selectAll();
             PasteInto(edit, pasted, Paste(how));
-            QTRY_COMPARE(boxes.seen.size(), lengthAfter < 0 ? 1 : 0);
-            if (lengthAfter < 0) {
+            if (refusal) {
+                // A drop refuses after it has returned, from the event loop.
+                QTRY_VERIFY(refusal->seen);
                 QCOMPARE(edit->text(), before);
-                const SeenDialog &box = boxes.seen.constFirst();
+                const Messages::Shown &box = *refusal;
                 QCOMPARE(box.text, u"Слово слишком длинное: не больше 100 000 букв."_qs);
                 QCOMPARE(box.icon, QMessageBox::NoIcon);
                 QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
                 QCOMPARE(box.title, ApplicationTitle());
             } else {
+                QTest::qWait(20);
+                QCOMPARE(Messages::TakeUnexpected().size(), 0);
                 QCOMPARE(edit->text().size(), lengthAfter);
             }
         }

@@ -3,8 +3,8 @@
 #include "UMain.h"
 #include "dictionary.h"
 #include "messages.h"
-#include "modal_answer.h"
 #include "store_lines.h"
+#include "when_shown.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -90,7 +90,7 @@ protected:
     // Clicks a button expecting exactly one plain message box with `text`.
     void ClickExpectingMessage(const char *button, const QString &text)
     {
-        auto seen = AnswerNextBox();
+        auto seen = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button(button), Qt::LeftButton);
         QVERIFY2(seen->seen, button);
         QCOMPARE(seen->text, text);
@@ -107,6 +107,8 @@ protected:
 protected slots:
     void init()
     {
+        // A box nobody answered is recorded rather than left waiting; cleanup fails the test.
+        Messages::SetAnswerUnexpected(true);
         form = new TMainForm;
         DiaOpen()->setOption(QFileDialog::DontUseNativeDialog);
         form->show();
@@ -118,6 +120,11 @@ protected slots:
     {
         delete form;
         form = nullptr;
+        const qsizetype pending = Messages::PendingPresets();
+        Messages::ClearPresets();
+        QCOMPARE(pending, 0);
+        for (const Messages::Shown &shown : Messages::TakeUnexpected())
+            QFAIL(qPrintable(u"unexpected dialog: "_qs + shown.title + u": "_qs + shown.text));
         QTest::qWait(20);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(u"left open: "_qs + w->metaObject()->className()));

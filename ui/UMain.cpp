@@ -16,8 +16,6 @@
 #include "words.h"
 #include "wrap_button.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -267,14 +265,10 @@ void TMainForm::BtnLoadClick()
     // The dictionary stays as it is until a new one has been read in full.
     if (!m_lastFile.isEmpty())
         DiaOpen->selectFile(m_lastFile);
-    const bool chosen = DiaOpen->exec() == QDialog::Accepted && !DiaOpen->selectedFiles().isEmpty();
-    // A name typed quickly and confirmed with Enter can leave the name completer's
-    // popup open after the dialog has closed; it would swallow the next click.
-    for (QCompleter *completer : DiaOpen->findChildren<QCompleter *>())
-        completer->popup()->hide();
-    if (!chosen)
+    const QString chosen = Messages::ChooseFile(*DiaOpen);
+    if (chosen.isNull())
         return;
-    m_lastFile = DiaOpen->selectedFiles().constFirst();
+    m_lastFile = chosen;
 
     DictionaryFile file = m_load->Run(m_lastFile);
     if (file.problem == FileProblem::Cancelled)
