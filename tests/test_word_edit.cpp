@@ -3,6 +3,7 @@
 #include "word_edit.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 
 namespace {
@@ -179,6 +180,41 @@ private slots:
                 QCOMPARE(edit->text().size(), lengthAfter);
             }
         }
+    }
+
+    void loneFieldAsksItsHandler()
+    {
+        WordEdit edit;
+        QString asked;
+        edit.SetKeyPressHandler([&asked](QChar &key) {
+            asked.append(key);
+            if (key == u'ж')
+                key = QChar();
+        });
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        Type(&edit, u"кожа"_qs);
+        QCOMPARE(edit.text(), u"коа"_qs);
+        QCOMPARE(asked, u"кожа"_qs);
+
+        // Focus movement is not typing; Ctrl with a letter types its control character.
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        QCOMPARE(asked, u"кожа"_qs);
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(asked, u"кожа\u0003"_qs);
+
+        // An input method's commit keeps what the handler keeps.
+        QInputMethodEvent commit;
+        commit.setCommitString(u"жук"_qs);
+        QApplication::sendEvent(&edit, &commit);
+        QCOMPARE(edit.text(), u"коаук"_qs);
+
+        // A paste is not typed: the handler is not asked.
+        asked.clear();
+        QGuiApplication::clipboard()->setText(u"жж"_qs);
+        QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(edit.text(), u"коаукжж"_qs);
+        QCOMPARE(asked, QString());
     }
 
     void typingStopsAtTheLimit()

@@ -19,8 +19,6 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,19 +46,6 @@ QFont DesignFont(int pixelSize, bool bold = false)
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
-}
-
-// The character a key press types, as a Windows edit control would receive it:
-// Ctrl with a letter types the matching control character (Ctrl+C is U+0003).
-QString TypedText(const QKeyEvent *event)
-{
-    const int key = event->key();
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar(char16_t(key - Qt::Key_A + 1)));
-    if (control && key == Qt::Key_Backspace)
-        return QString(QChar(char16_t(0x7F)));
-    return event->text();
 }
 
 } // namespace
@@ -136,8 +121,8 @@ void TMainForm::CreateControls()
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
 
-    for (QLineEdit *edit : {EdWord, EdWVoc}) {
-        edit->installEventFilter(this);
+    for (WordEdit *edit : {EdWord, EdWVoc}) {
+        edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
             if (!PopMen->isEmpty())
@@ -184,40 +169,6 @@ void TMainForm::FormCreate()
     m_vocabulary->Clear();
     LblCount->setVisible(false);
     BtnCon->setVisible(false);
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != EdWord && watched != EdWVoc)
-        return QWidget::eventFilter(watched, event);
-
-    if (event->type() == QEvent::KeyPress) {
-        const auto *keyEvent = static_cast<QKeyEvent *>(event);
-        // Focus movement is not typing.
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
-            return false;
-        for (QChar key : TypedText(keyEvent)) {
-            EdWordKeyPress(key);
-            if (key.isNull())
-                return true;
-        }
-    } else if (event->type() == QEvent::InputMethod) {
-        // Text composed by an input method is typed too, a character at a time. A Backspace
-        // in it would be inserted as a character, not delete one, so only letters stay.
-        auto *imEvent = static_cast<QInputMethodEvent *>(event);
-        QString letters;
-        for (QChar key : imEvent->commitString()) {
-            EdWordKeyPress(key);
-            if (!key.isNull() && key != u'\b')
-                letters.append(key);
-        }
-        // With no letter left the commit is dropped whole, as a dropped key press is.
-        if (letters.isEmpty())
-            imEvent->setCommitString(QString());
-        else if (letters.size() != imEvent->commitString().size())
-            imEvent->setCommitString(letters, imEvent->replacementStart(), imEvent->replacementLength());
-    }
-    return false;
 }
 
 void TMainForm::EdWordKeyPress(QChar &key)

@@ -7,10 +7,10 @@ class DictionaryLoad;
 class DictionaryView;
 class QFileDialog;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class ResultKeys;
+class WordEdit;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
@@ -23,14 +23,11 @@ public:
 
     Dictionary &Vocabulary() const { return *m_vocabulary; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void CreateControls();
     void FormCreate();
 
-    // The key filter of both entry fields: `key` becomes U+0000 when the
+    // The key-press handler of both entry fields: `key` becomes U+0000 when the
     // typed character is to be dropped.
     void EdWordKeyPress(QChar &key);
     void BtnAddClick();
@@ -43,12 +40,12 @@ private:
     // Edit mode (true) enables the editing controls; result mode shows the count.
     void SetEditMode(bool edit);
 
-    QLineEdit *EdWord = nullptr;
+    WordEdit *EdWord = nullptr;
     QPushButton *BtnAdd = nullptr;
     QPushButton *BtnDel = nullptr;
     QPushButton *BtnClear = nullptr;
     QPushButton *BtnLoad = nullptr;
-    QLineEdit *EdWVoc = nullptr;
+    WordEdit *EdWVoc = nullptr;
     QFileDialog *DiaOpen = nullptr;
     QPushButton *BtnMain = nullptr;
     QLabel *LblCount = nullptr;
