@@ -187,11 +187,32 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    void onlyMarkedRowsArePaintedRed()
+    {
+        Count(Scattered, u"кот"_qs);
+        // Neither selected nor focused rows are drawn differently here: the view has no focus.
+        QVERIFY(!MemVoc()->hasFocus());
+        const QImage shot = MemVoc()->viewport()->grab().toImage();
+        for (int row = 0; row < Scattered.size(); ++row) {
+            const QRect rect = MemVoc()->visualRect(ViewModel()->index(row, 0));
+            int red = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    // Antialiased glyphs: red mixed with the background, never grey or black.
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() - std::max(c.green(), c.blue()) > 100;
+                }
+            }
+            QVERIFY2((red > 0) == ScatteredMatches.contains(row),
+                qPrintable(u"row %1: %2 red pixels"_qs.arg(row).arg(red)));
+        }
+    }
+
     void ctrlFShowsOnlyTheMatches()
     {
         Count(Scattered, u"кот"_qs);
-        QAbstractItemModelTester tester(ViewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         Press(Qt::Key_F, Qt::ControlModifier);
+        QAbstractItemModelTester tester(ViewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(ViewModel()->rowCount(), 3);
         QCOMPARE(ShownWords(), (QStringList{u"ток"_qs, u"от"_qs, u"кто"_qs}));
         for (int row = 0; row < 3; ++row)
@@ -250,7 +271,7 @@ private slots:
         QVERIFY(InEditMode());
         QCOMPARE(ShownWords(), Scattered);
         for (int row = 0; row < Scattered.size(); ++row)
-            QVERIFY(!LineColour(row).isValid());
+            QCOMPARE(LineColour(row), PlainColour());
         QCOMPARE(SelectedRows().size(), Scattered.size());
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(MemVoc()->toolTip(), QString());

@@ -299,7 +299,7 @@ private slots:
         const QColor red(255, 0, 0);
         for (int row : {0, 1, 2, 4})
             QCOMPARE(LineColour(row), red);
-        QVERIFY(!LineColour(3).isValid());
+        QCOMPARE(LineColour(3), PlainColour());
         // The selection is left on the last line coloured: «ток», the greatest match.
         QCOMPARE(MemVoc()->currentIndex().row(), 0);
         QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 1);
@@ -312,7 +312,7 @@ private slots:
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         QVERIFY(InEditMode());
         for (int row = 0; row < 5; ++row)
-            QVERIFY(!LineColour(row).isValid());
+            QCOMPARE(LineColour(row), PlainColour());
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(EdWVoc()->text(), u"дом"_qs);
         QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 5);
@@ -325,7 +325,7 @@ private slots:
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
-        QVERIFY(!LineColour(0).isValid());
+        QCOMPARE(LineColour(0), PlainColour());
     }
 
     void resultModeBlocksEditing()

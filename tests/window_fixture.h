@@ -2,6 +2,7 @@
 
 #include "UMain.h"
 #include "dictionary.h"
+#include "dictionary_view.h"
 #include "messages.h"
 #include "store_lines.h"
 #include "when_shown.h"
@@ -99,10 +100,9 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    QColor LineColour(int row)
-    {
-        return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
-    }
+    // The colour the view paints a row's text with, unselected.
+    QColor LineColour(int row) { return Control<DictionaryView>("MemVoc")->TextColour(row); }
+    QColor PlainColour() { return MemVoc()->palette().color(QPalette::Text); }
 
 protected slots:
     void init()
