@@ -87,7 +87,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     QStringList words = text.split(u"\r\n"_qs);
     text.clear();
     words.removeLast(); // after the final line break
-    form.Vocabulary().ReplaceAll(words);
+    form.TheDictionary().ReplaceAll(words);
     words.clear();
 
     form.show();
@@ -102,7 +102,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     const int max = WordEdit::MaxLength;
     const QString word = MakeRussianWord(max, DictionarySeed + 1);
     std::printf("slovar-bench --entry: %s build, %s dictionary lines, medians of %d; times in ms\n\n",
-        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.Vocabulary().Count())), Repeats);
+        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.TheDictionary().Count())), Repeats);
 
     QGuiApplication::clipboard()->setText(word);
     const double paste = MedianMs(

@@ -8,13 +8,12 @@
 #include "generator.h"
 #include "measure.h"
 #include "messages.h"
-#include "messages.h"
 #include "placements.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -178,7 +177,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     auto *edWord = qobject_cast<QLineEdit *>(control("EdWord"));
     auto *edWVoc = qobject_cast<QLineEdit *>(control("EdWVoc"));
     QWidget *btnMain = control("BtnMain");
-    Dictionary &dictionary = form.Vocabulary();
+    Dictionary &dictionary = form.TheDictionary();
 
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))

@@ -32,7 +32,7 @@ public:
 
     qsizetype Count() const { return m_store.Count(); }
     QStringView Line(qsizetype i) const { return m_store.Line(i); }
-    // The lines as they are now. A copy shares them, so a count's snapshot costs nothing.
+    // The lines as they are now; a count reads them in place. A copy shares them.
     const LineStore &Store() const { return m_store; }
 
     void Add(QStringView line);

@@ -105,7 +105,7 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
     DictionaryFile file = ReadDictionaryFile(path);
     if (!file.IsValid())
         return 5;
-    form.Vocabulary().ReplaceAll(std::move(file.lines));
+    form.TheDictionary().ReplaceAll(std::move(file.lines));
     // A box made once before, so that its fonts and icons are loaded.
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
     Messages::TakeUnexpected();
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         return 3;
     if (mode != "load")
         return Squeezed(form, mode, QString::fromLocal8Bit(argv[2]));
-    form.Vocabulary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
+    form.TheDictionary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     // A load's boxes made once before the limit, so that their fonts and icons are loaded.
     auto *load = form.findChild<QPushButton *>(QStringLiteral("BtnLoad"));
     Messages::SetNextAnswer(QMessageBox::Ok);
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
     QTest::mouseClick(load, Qt::LeftButton);
     ReportBoxes({*confirmation});
     ReportBoxes(Messages::TakeUnexpected());
-    Print(u"lines"_qs, LinesOf(form.Vocabulary().Store()).join(u' '));
+    Print(u"lines"_qs, LinesOf(form.TheDictionary().Store()).join(u' '));
 
     Count(form, u"кот"_qs);
     return 0;

@@ -30,7 +30,7 @@ class TestDictionaryView : public WindowFixture
 
     void Count(const QStringList &lines, const QString &word)
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         EdWord()->setText(word);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
@@ -293,12 +293,12 @@ private slots:
     void keysDoNothingInEditMode()
     {
         QFETCH(QByteArray, focus);
-        Voc().ReplaceAll(Scattered);
+        TheDictionary().ReplaceAll(Scattered);
         // Red lines in edit mode, which a count never leaves: here F3 would have somewhere to go.
         LineBits marks(Scattered.size());
         for (int line : ScatteredMatches)
             marks.Set(line);
-        Voc().SetMarks(std::move(marks));
+        TheDictionary().SetMarks(std::move(marks));
         QWidget *focused = Control<QWidget>(focus.constData());
         focused->setFocus();
         MemVoc()->setCurrentIndex(ViewModel()->index(0, 0));
@@ -360,7 +360,7 @@ private slots:
         QFETCH(bool, resultMode);
         QFETCH(QString, shown);
         const QStringList lines{u"кот"_qs, QString(5000, u'о'), QString(60, u'т')};
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         if (resultMode) {
             EdWord()->setText(u"кот"_qs);
             QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
@@ -390,7 +390,7 @@ private slots:
     void copyTakesWholeLines()
     {
         const QString longLine = QString(3000, u'к') + u"т"_qs;
-        Voc().ReplaceAll({u"лес"_qs, longLine, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, longLine, u"дом"_qs});
         MemVoc()->setFocus();
         QTest::keyClick(MemVoc(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
@@ -402,12 +402,12 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 300; ++i)
             lines.append(u"слово"_qs + QString(QChar(u'а' + i % 32)).repeated(i / 32 + 1));
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         QVERIFY(RowIsShown(0));
         EdWVoc()->setText(u"новое"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 301);
-        QCOMPARE(Voc().Line(300), u"новое"_qs);
+        QCOMPARE(TheDictionary().Count(), 301);
+        QCOMPARE(TheDictionary().Line(300), u"новое"_qs);
         QVERIFY(RowIsShown(300));
 
         // A refused word scrolls nowhere.

@@ -209,7 +209,7 @@ class TestHostileFiles : public WindowFixture
     // records the box that reports the result, if one comes.
     LoadSeen ClickLoad(const QString &path, const std::function<void()> &afterChoosing = {})
     {
-        Voc().ReplaceAll(previous);
+        TheDictionary().ReplaceAll(previous);
         LoadSeen seen;
         seen.confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
         seen.chooser = Messages::SetNextFileName(path, afterChoosing);
@@ -339,20 +339,21 @@ private slots:
         case Outcome::Loads:
             QVERIFY2(!report.seen, qPrintable(report.text));
             if (file.source == Source::LongLine)
-                QCOMPARE(VocLines(), QStringList{QString(10 * Megabyte, u'о')});
+                QCOMPARE(DictionaryLines(), QStringList{QString(10 * Megabyte, u'о')});
             else
-                QCOMPARE(VocLines(), file.lines);
+                QCOMPARE(DictionaryLines(), file.lines);
             return;
         case Outcome::LoadsUnlessOutOfMemory:
             if (report.seen) {
                 QVERIFY2(report.text.contains(u"недостаточно памяти"_qs), qPrintable(report.text));
                 break;
             }
-            QCOMPARE(Voc().Count(), file.lineCount);
-            QCOMPARE(Voc().Line(Voc().Count() - 1), u"z"_qs.repeated(Voc().Line(Voc().Count() - 1).size()));
+            QCOMPARE(TheDictionary().Count(), file.lineCount);
+            QCOMPARE(TheDictionary().Line(TheDictionary().Count() - 1),
+                u"z"_qs.repeated(TheDictionary().Line(TheDictionary().Count() - 1).size()));
             return;
         }
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         CountsThePreviousDictionary();
     }
 
@@ -364,12 +365,12 @@ private slots:
         Paste(EdWord(), word);
         QCOMPARE(EdWord()->text(), word);
 
-        Voc().ReplaceAll({u"кот"_qs, u"лес"_qs, u"молоко"_qs, u"сыр"_qs, u"Дом"_qs, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs, u"лес"_qs, u"молоко"_qs, u"сыр"_qs, u"Дом"_qs, u"дом"_qs});
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"4"_qs);
-        QCOMPARE(Voc().IsMarked(3), false);
-        QCOMPARE(Voc().IsMarked(5), false); // «дом» counts once, with «Дом»
+        QCOMPARE(TheDictionary().IsMarked(3), false);
+        QCOMPARE(TheDictionary().IsMarked(5), false); // «дом» counts once, with «Дом»
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
     }
 
@@ -406,7 +407,7 @@ private slots:
         Paste(EdWVoc(), pasted);
         QCOMPARE(EdWVoc()->text(), pasted);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, pasted}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, pasted}));
 
         Paste(EdWord(), word);
         QCOMPARE(EdWord()->text(), word);

@@ -34,7 +34,7 @@ class TestLoad : public WindowFixture
     // Fills the dictionary, clicks "load" and answers the confirmation with `answer`.
     std::shared_ptr<const Messages::Shown> LoadOverPrevious(QMessageBox::StandardButton answer)
     {
-        Voc().ReplaceAll(previous);
+        TheDictionary().ReplaceAll(previous);
         auto confirmation = Messages::SetNextAnswer(answer);
         return confirmation;
     }
@@ -46,7 +46,7 @@ private slots:
         auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
-        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
 
         // The loaded words count like typed ones.
         EdWord()->setText(u"КОТ"_qs);
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(confirmation->buttons,
             (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
         QCOMPARE(confirmation->defaultButton, QMessageBox::Ok);
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void fileDialogCancelledKeepsEverything()
@@ -74,7 +74,7 @@ private slots:
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
         QVERIFY(chooser->seen);
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void refusedFileKeepsEverything_data()
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(refusal->informativeText, where);
         QCOMPARE(refusal->icon, QMessageBox::Critical);
         QCOMPARE(refusal->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void refusalIsTheRealBox()
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(seen.text, Msg::InvalidFile);
         QCOMPARE(seen.informativeText, u"Строка 1: «2» (U+0032)."_qs);
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void unreadableFileShowsTheErrorBox()
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(missing), qPrintable(error->text));
         QVERIFY(error->text.endsWith(u'.'));
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         QVERIFY(InEditMode());
     }
 
@@ -153,7 +153,7 @@ private slots:
             longList.append(u"дом"_qs + QString(i % 20 + 1, u'а'));
             file += u"кот"_qs + QString(i % 20 + 1, u'о') + u"\r\n"_qs;
         }
-        Voc().ReplaceAll(longList);
+        TheDictionary().ReplaceAll(longList);
         MemVoc()->scrollToBottom();
         QTRY_VERIFY(MemVoc()->verticalScrollBar()->value() > 0);
 
@@ -162,7 +162,7 @@ private slots:
         auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
-        QTRY_COMPARE(Voc().Line(0), u"кото"_qs);
+        QTRY_COMPARE(TheDictionary().Line(0), u"кото"_qs);
         QTRY_COMPARE(MemVoc()->indexAt(QPoint(1, 1)).row(), 0);
         QCOMPARE(MemVoc()->verticalScrollBar()->value(), 0);
     }
@@ -172,14 +172,14 @@ private slots:
         const QString first = WriteFile(u"first.txt"_qs, Cp1251(u"кот"_qs));
         auto chooser = Messages::SetNextFileName(first);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
 
         auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
         auto again = Messages::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(again->seen);
         QCOMPARE(again->offered, QStringList{first});
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
     }
 };
 

@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QHash>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -315,7 +315,7 @@ private slots:
         });
         QTest::mouseClick(form.findChild<QPushButton *>(u"BtnLoad"_qs), Qt::LeftButton);
         QVERIFY(chooser.Fired());
-        QCOMPARE(form.Vocabulary().Count(), ReportedCounts().value(u"initial"_qs));
+        QCOMPARE(form.TheDictionary().Count(), ReportedCounts().value(u"initial"_qs));
     }
 };
 

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(seen.text, Msg::ConfirmLoad);
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.defaultButton, QMessageBox::Ok);
-        QCOMPARE(Voc().Count(), 1);
+        QCOMPARE(TheDictionary().Count(), 1);
     }
 };
 

@@ -15,7 +15,7 @@ private slots:
         QCOMPARE(form->windowTitle(), u"Словарь"_qs);
         QCOMPARE(form->size(), QSize(558, 279));
         QCOMPARE(form->minimumSize(), form->maximumSize());
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QCOMPARE(MemVoc()->model()->rowCount(), 0);
         QVERIFY(InEditMode());
         QCOMPARE(QApplication::focusWidget(), EdWord());
@@ -146,7 +146,7 @@ private slots:
         QFETCH(bool, inResultMode);
         QFETCH(int, linesAfter);
         QFETCH(bool, resultModeAfter);
-        Voc().ReplaceAll({u"лес"_qs, u"кот"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"кот"_qs});
         EdWord()->setText(u"кот"_qs);
         EdWVoc()->setText(u"дом"_qs);
         if (inResultMode) {
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(clicked.size(), 0);
         QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(clicked.size(), 1);
-        QCOMPARE(Voc().Count(), linesAfter);
+        QCOMPARE(TheDictionary().Count(), linesAfter);
         QVERIFY(resultModeAfter ? InResultMode() : InEditMode());
     }
 
@@ -178,7 +178,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        Voc().ReplaceAll({u"кот"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs});
         QList<std::shared_ptr<QSignalSpy>> spies;
         for (QPushButton *button : form->findChildren<QPushButton *>())
             spies.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
@@ -190,7 +190,7 @@ private slots:
         }
         for (const auto &spy : spies)
             QCOMPARE(spy->size(), 0);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
         QVERIFY(InEditMode());
     }
 
@@ -222,17 +222,17 @@ private slots:
         EdWVoc()->setFocus();
         Type(EdWVoc(), u"Кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         Type(EdWVoc(), u"кот"_qs);
         ClickExpectingMessage("BtnAdd", Msg::WordExists);
-        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"дом"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
     }
 
     void emptyFieldAsksForAWord_data()
@@ -248,35 +248,35 @@ private slots:
         QFETCH(QByteArray, button);
         // With an empty dictionary too: the word is checked first.
         ClickExpectingMessage(button.constData(), Msg::EnterWord);
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QVERIFY(InEditMode());
     }
 
     void deleteRemovesTheFirstEqualLine()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
         EdWVoc()->setText(u"КОТ"_qs);
         QTest::mouseClick(Button("BtnDel"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"сад"_qs);
         ClickExpectingMessage("BtnDel", Msg::NoSuchWord);
-        QCOMPARE(Voc().Count(), 3);
+        QCOMPARE(TheDictionary().Count(), 3);
         QCOMPARE(EdWVoc()->text(), QString());
     }
 
     void clearEmptiesAtOnceAndKeepsTheFields()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"дом"_qs});
         EdWord()->setText(u"слово"_qs);
         EdWVoc()->setText(u"лес"_qs);
         QTest::mouseClick(Button("BtnClear"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QCOMPARE(EdWord()->text(), u"слово"_qs);
         QCOMPARE(EdWVoc()->text(), u"лес"_qs);
         QTest::mouseClick(Button("BtnClear"), Qt::LeftButton); // nothing to clear: no message
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
     }
 
     void countNeedsADictionary()
@@ -289,7 +289,7 @@ private slots:
 
     void countShowsTheResultAndContinueRestores()
     {
-        Voc().ReplaceAll({u"ток"_qs, u"кто"_qs, u"от"_qs, u"кит"_qs, u"т"_qs});
+        TheDictionary().ReplaceAll({u"ток"_qs, u"кто"_qs, u"от"_qs, u"кит"_qs, u"т"_qs});
         EdWord()->setText(u"кот"_qs);
         EdWVoc()->setText(u"дом"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
@@ -320,7 +320,7 @@ private slots:
 
     void countWithoutMatchesSaysZero()
     {
-        Voc().ReplaceAll({u"лес"_qs, QString()});
+        TheDictionary().ReplaceAll({u"лес"_qs, QString()});
         EdWord()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
@@ -330,19 +330,19 @@ private slots:
 
     void resultModeBlocksEditing()
     {
-        Voc().ReplaceAll({u"кот"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs});
         EdWord()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"})
             QTest::mouseClick(Button(name), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"1"_qs);
     }
 
     void copyFromTheDictionaryView()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs, u"сад"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"дом"_qs, u"сад"_qs});
         MemVoc()->setFocus();
         MemVoc()->selectionModel()->select(MemVoc()->model()->index(2, 0), QItemSelectionModel::Select);
         MemVoc()->selectionModel()->select(MemVoc()->model()->index(0, 0), QItemSelectionModel::Select);
@@ -430,7 +430,7 @@ private slots:
         // The window still works.
         EdWVoc()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 1);
+        QCOMPARE(TheDictionary().Count(), 1);
     }
 };
 

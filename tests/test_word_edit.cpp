@@ -112,7 +112,7 @@ private slots:
     void pastedLinesAddOneWord()
     {
         // The fault as it was seen: two lines copied from the view and pasted became one entry.
-        Voc().ReplaceAll({u"лес"_qs, u"сад"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"сад"_qs});
         MemVoc()->setFocus();
         MemVoc()->selectAll();
         QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
@@ -121,7 +121,7 @@ private slots:
         QTest::keyClick(EdWVoc(), Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(EdWVoc()->text(), u"лес"_qs);
         ClickExpectingMessage("BtnAdd", Msg::WordExists);
-        QCOMPARE(VocLines(), (QStringList{u"лес"_qs, u"сад"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"лес"_qs, u"сад"_qs}));
     }
 
     void longPasteIsRefusedWhole_data()

@@ -65,8 +65,8 @@ protected:
     QLabel *LblCount() { return Control<QLabel>("LblCount"); }
     QListView *MemVoc() { return Control<QListView>("MemVoc"); }
     QFileDialog *DiaOpen() { return Control<QFileDialog>("DiaOpen"); }
-    Dictionary &Voc() { return form->Vocabulary(); }
-    QStringList VocLines() { return LinesOf(Voc().Store()); }
+    Dictionary &TheDictionary() { return form->TheDictionary(); }
+    QStringList DictionaryLines() { return LinesOf(TheDictionary().Store()); }
 
     bool InEditMode()
     {

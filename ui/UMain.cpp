@@ -65,7 +65,7 @@ void TMainForm::CreateControls()
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    m_vocabulary = new Dictionary(this);
+    m_dictionary = new Dictionary(this);
     m_load = new DictionaryLoad(this);
 
     auto place = [this](QWidget *control, const char *name, int left, int top, int width, int height) {
@@ -110,7 +110,7 @@ void TMainForm::CreateControls()
 
     MemVoc = new DictionaryView(this);
     place(MemVoc, "MemVoc", 335, 0, 223, 279);
-    MemVoc->SetDictionary(m_vocabulary);
+    MemVoc->SetDictionary(m_dictionary);
     MemVoc->setFont(DesignFont(11));
     m_resultKeys = new ResultKeys(this, MemVoc);
 
@@ -166,7 +166,7 @@ void TMainForm::CreateControls()
 
 void TMainForm::FormCreate()
 {
-    m_vocabulary->Clear();
+    m_dictionary->Clear();
     LblCount->setVisible(false);
     BtnCon->setVisible(false);
 }
@@ -181,7 +181,7 @@ void TMainForm::BtnAddClick()
     const QString word = EdWVoc->text();
     if (word.isEmpty())
         ShowMessage(this, Msg::EnterWord);
-    else if (m_vocabulary->AddIfAbsent(word))
+    else if (m_dictionary->AddIfAbsent(word))
         MemVoc->scrollToBottom(); // the new word is the last line
     else
         ShowMessage(this, Msg::WordExists);
@@ -194,23 +194,23 @@ void TMainForm::BtnDelClick()
     if (word.isEmpty()) {
         ShowMessage(this, Msg::EnterWord);
     } else {
-        const qsizetype line = m_vocabulary->IndexOf(word);
+        const qsizetype line = m_dictionary->IndexOf(word);
         if (line == -1)
             ShowMessage(this, Msg::NoSuchWord);
         else
-            m_vocabulary->Delete(line);
+            m_dictionary->Delete(line);
     }
     EdWVoc->clear();
 }
 
 void TMainForm::BtnClearClick()
 {
-    m_vocabulary->Clear();
+    m_dictionary->Clear();
 }
 
 void TMainForm::BtnLoadClick()
 {
-    if (m_vocabulary->Count() > 0 && !ConfirmLoad(this))
+    if (m_dictionary->Count() > 0 && !ConfirmLoad(this))
         return;
 
     // The dictionary stays as it is until a new one has been read in full.
@@ -232,7 +232,7 @@ void TMainForm::BtnLoadClick()
         ShowErrorBox(this, FileProblemMessage(file));
         return;
     }
-    m_vocabulary->ReplaceAll(std::move(file.lines));
+    m_dictionary->ReplaceAll(std::move(file.lines));
     MemVoc->scrollToTop(); // a new dictionary opens at its first line
 }
 
@@ -259,14 +259,14 @@ void TMainForm::BtnMainClick()
         ShowMessage(this, Msg::EnterWord);
         return;
     }
-    if (m_vocabulary->Count() == 0) {
+    if (m_dictionary->Count() == 0) {
         ShowMessage(this, Msg::FillDictionary);
         return;
     }
     SetEditMode(false);
 
-    PlacementCount result = CountPlacements(word, m_vocabulary->Store());
-    m_vocabulary->SetMarks(std::move(result.matched));
+    PlacementCount result = CountPlacements(word, m_dictionary->Store());
+    m_dictionary->SetMarks(std::move(result.matched));
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
@@ -276,7 +276,7 @@ void TMainForm::BtnMainClick()
 void TMainForm::BtnConClick()
 {
     SetEditMode(true);
-    m_vocabulary->UnmarkAll();
+    m_dictionary->UnmarkAll();
     MemVoc->selectAll();
     EdWord->clear();
 }

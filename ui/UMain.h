@@ -14,6 +14,20 @@ class WordEdit;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
+//
+// The window's design fixes these names (each control's objectName is its name):
+//   UMain      this file pair, the window's unit
+//   TMainForm  the window; FormCreate sets it up as the program starts
+//   EdWord     the word whose letters are counted (left)
+//   BtnMain    «Посчитать»: counts, marks the matches and shows the result mode
+//   LblCount   the count's result
+//   BtnCon     «Далее»: back from the result to the edit mode
+//   EdWVoc     the word to add to or delete from the dictionary (middle)
+//   BtnAdd, BtnDel, BtnClear, BtnLoad   add, delete, clear, load from a file
+//   DiaOpen    the open file dialog of BtnLoad
+//   MemVoc     the dictionary's view (right)
+//   PopMen     the entry fields' context menu, empty: a right click opens nothing
+// Handlers are the control's name and the event (BtnAddClick, EdWordKeyPress).
 class TMainForm final : public QWidget
 {
     Q_OBJECT
@@ -21,7 +35,7 @@ class TMainForm final : public QWidget
 public:
     explicit TMainForm(QWidget *parent = nullptr);
 
-    Dictionary &Vocabulary() const { return *m_vocabulary; }
+    Dictionary &TheDictionary() const { return *m_dictionary; }
 
 private:
     void CreateControls();
@@ -53,7 +67,7 @@ private:
     DictionaryView *MemVoc = nullptr;
     QMenu *PopMen = nullptr;
 
-    Dictionary *m_vocabulary = nullptr;
+    Dictionary *m_dictionary = nullptr;
     DictionaryLoad *m_load = nullptr;
     ResultKeys *m_resultKeys = nullptr;
     QString m_lastFile; // offered again the next time DiaOpen opens
