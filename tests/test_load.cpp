@@ -54,6 +54,19 @@ private slots:
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"2"_qs);
     }
 
+    void fileChosenInTheRealDialog()
+    {
+        const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nдом"_qs));
+        // Typed into the name field and confirmed as the Open button does.
+        WhenShown<QFileDialog> chooser([path](QFileDialog *dialog) {
+            dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(chooser.Fired());
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, u"дом"_qs}));
+    }
+
     void confirmationCancelledKeepsEverything()
     {
         auto confirmation = LoadOverPrevious(QMessageBox::Cancel);
