@@ -79,7 +79,7 @@ public:
             Fail("the window was not shown");
     }
 
-    Dictionary &Voc() { return form.Vocabulary(); }
+    Dictionary &TheDictionary() { return form.TheDictionary(); }
 
     // Milliseconds from `act` to the end of the view's next paint.
     double ToRepaint(const std::function<void()> &act)
@@ -183,7 +183,7 @@ void LoadGenerated(ViewBench &bench, qsizetype lines)
     DictionaryFile file = ParseDictionaryBytes(MakeDictionaryBytes(lines, DictionarySeed));
     if (!file.IsValid())
         Fail("the generated dictionary was refused");
-    bench.Voc().ReplaceAll(std::move(file.lines));
+    bench.TheDictionary().ReplaceAll(std::move(file.lines));
     QTest::qWait(50);
 }
 
@@ -208,7 +208,7 @@ void ReportFoundWords(ViewBench &bench, const QByteArray &prefix)
         growth += HeapBytesInUse() - before;
     }
     Report(prefix + "_open", Median(opens));
-    Report(prefix + "_bytes_per_match", growth / Switches / double(bench.Voc().Marks().Count()));
+    Report(prefix + "_bytes_per_match", growth / Switches / double(bench.TheDictionary().Marks().Count()));
 
     auto *from = found->findChild<QSpinBox *>(QStringLiteral("SpnFrom"));
     auto *letters = found->findChild<QLineEdit *>(QStringLiteral("EdLetters"));
@@ -230,7 +230,7 @@ int RunFoundTrial(ViewBench &bench)
 {
     LoadGenerated(bench, DictionaryLines);
     bench.Count(EveryLetterOften());
-    Report("found_matches", double(bench.Voc().Marks().Count()));
+    Report("found_matches", double(bench.TheDictionary().Marks().Count()));
     ReportFoundWords(bench, "found");
     return 0;
 }
@@ -242,14 +242,14 @@ int RunFoundSmallTrial(ViewBench &bench)
     QString word;
     for (quint64 k = 0; word.isEmpty() && k < 1000; ++k) {
         const QString candidate = MakeRussianWord(14, DictionarySeed + k);
-        const qsizetype matches = CountPlacements(candidate, bench.Voc().Store()).count;
+        const qsizetype matches = CountPlacements(candidate, bench.TheDictionary().Store()).count;
         if (matches >= 450 && matches <= 550)
             word = candidate;
     }
     if (word.isEmpty())
         Fail("no word of about 500 matches");
     bench.Count(word);
-    Report("small_matches", double(bench.Voc().Marks().Count()));
+    Report("small_matches", double(bench.TheDictionary().Marks().Count()));
     ReportFoundWords(bench, "small");
     return 0;
 }
@@ -269,12 +269,12 @@ int RunFoundEditsTrial(ViewBench &bench)
         Report("edit_add" + suffix, bench.ToRepaint([&] { click("BtnAdd"); }));
         edWVoc->setText(absent);
         Report("edit_delete_last" + suffix, bench.ToRepaint([&] { click("BtnDel"); }));
-        edWVoc->setText(bench.Voc().Line(0).toString());
+        edWVoc->setText(bench.TheDictionary().Line(0).toString());
         Report("edit_delete_first" + suffix, bench.ToRepaint([&] { click("BtnDel"); }));
     };
     edits("");
     bench.Count(EveryLetterOften());
-    Report("edit_matches", double(bench.Voc().Marks().Count()));
+    Report("edit_matches", double(bench.TheDictionary().Marks().Count()));
     bench.Press(Qt::Key_L, Qt::ControlModifier);
     QTest::qWait(50);
     if (!FoundWindow()->isVisible())
@@ -284,7 +284,8 @@ int RunFoundEditsTrial(ViewBench &bench)
     QTest::qWait(50);
     edits("_found");
     Report("edit_clear_found", bench.ToRepaint([&] { click("BtnClear"); }));
-    if (bench.Voc().Count() != 0 || FoundWindow()->findChild<QAbstractItemView *>()->model()->rowCount() == 0)
+    if (bench.TheDictionary().Count() != 0
+        || FoundWindow()->findChild<QAbstractItemView *>()->model()->rowCount() == 0)
         Fail("the found words did not outlive the dictionary");
     return 0;
 }
@@ -294,18 +295,18 @@ int RunMatchesTrial(ViewBench &bench)
     DictionaryFile file = ParseDictionaryBytes(MakeDictionaryBytes(DictionaryLines, DictionarySeed));
     if (!file.IsValid())
         Fail("the generated dictionary was refused");
-    bench.Voc().ReplaceAll(std::move(file.lines));
+    bench.TheDictionary().ReplaceAll(std::move(file.lines));
     bench.Count(EveryLetterOften());
-    Report("counted", double(bench.Voc().Marks().Count()));
-    LineBits marks(bench.Voc().Count());
+    Report("counted", double(bench.TheDictionary().Marks().Count()));
+    LineBits marks(bench.TheDictionary().Count());
     for (qsizetype i = 0; i < marks.Size(); ++i) {
         if (i % 32 != 31)
             marks.Set(i);
     }
-    bench.Voc().SetMarks(std::move(marks));
+    bench.TheDictionary().SetMarks(std::move(marks));
     QTest::qWait(50);
-    Report("lines", double(bench.Voc().Count()));
-    Report("matches", double(bench.Voc().Marks().Count()));
+    Report("lines", double(bench.TheDictionary().Count()));
+    Report("matches", double(bench.TheDictionary().Marks().Count()));
 
     const auto median = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QList<double> times;
@@ -321,11 +322,11 @@ int RunMatchesTrial(ViewBench &bench)
     QList<double> f3Only;
     for (int i = 0; i < Switches; ++i) {
         on.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
-        if (bench.view->model()->rowCount() != bench.Voc().Marks().Count())
+        if (bench.view->model()->rowCount() != bench.TheDictionary().Marks().Count())
             Fail("Ctrl+F did not show only the matches");
         f3Only.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F3); }));
         off.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
-        if (bench.view->model()->rowCount() != bench.Voc().Count())
+        if (bench.view->model()->rowCount() != bench.TheDictionary().Count())
             Fail("Ctrl+F did not show the whole dictionary again");
     }
     Report("only_on", Median(on));
@@ -340,7 +341,7 @@ int RunMatchesTrial(ViewBench &bench)
     bench.Press(Qt::Key_C, Qt::ControlModifier);
     Report("copy_matches", Milliseconds(timer.nsecsElapsed()));
     const qsizetype copied = QGuiApplication::clipboard()->text().count(u'\n') + 1;
-    if (copied != bench.Voc().Marks().Count())
+    if (copied != bench.TheDictionary().Marks().Count())
         Fail("the copy did not hold every match");
     return 0;
 }
@@ -390,7 +391,7 @@ int RunLongTrial(ViewBench &bench, qsizetype lines, qsizetype units, const char 
     QStringList text;
     for (qsizetype i = 0; i < lines; ++i)
         text.append(QString(units, QChar(char16_t(u'а' + i % 32))));
-    bench.Voc().ReplaceAll(text);
+    bench.TheDictionary().ReplaceAll(text);
     text.clear();
     QTest::qWait(50);
     ReportRepaints(bench, prefix);

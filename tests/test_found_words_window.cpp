@@ -3,6 +3,7 @@
 #include "dictionary_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
+#include "when_shown.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -84,7 +85,7 @@ class TestFoundWordsWindow : public WindowFixture
 private slots:
     void ctrlLOpensTheCountsWords()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         QTest::keyClick(form->windowHandle(), Qt::Key_L, Qt::ControlModifier);
         QVERIFY2(!Found() || Found()->isHidden(), "nothing outside result mode");
 
@@ -105,7 +106,7 @@ private slots:
 
     void nothingFound()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"юла"_qs);
         PressCtrlL();
         QCOMPARE(Summary(), u"Найдено: 0."_qs);
@@ -116,7 +117,7 @@ private slots:
 
     void aNewCountReplacesTheListAndItsFilters()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"стока"_qs);
         PressCtrlL();
         QAbstractItemModelTester tester(
@@ -151,7 +152,7 @@ private slots:
         Button("BtnCon")->click();
         EdWVoc()->setText(u"ос"_qs);
         Button("BtnDel")->click();
-        Voc().Add(u"со"_qs);
+        TheDictionary().Add(u"со"_qs);
         QCOMPARE(Rows(*MemFound()->model()),
             (QStringList{u"3 буквы — 1 слово"_qs, u"сок"_qs, u"2 буквы — 1 слово"_qs, u"ос"_qs}));
         Button("BtnClear")->click();
@@ -163,23 +164,25 @@ private slots:
 
     void lettersFilterAsTyped()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"стока"_qs);
         PressCtrlL();
         QWidget *letters = FoundControl<QLineEdit>("EdLetters");
         letters->setFocus();
-        for (QChar c : u"Ко"_qs)
+        // Typed as in the main window's fields: a digit is dropped.
+        for (QChar c : u"К1о"_qs)
             QTest::sendKeyEvent(
                 QTest::Click, Found()->windowHandle(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         QCOMPARE(Rows(*MemFound()->model()),
             (QStringList{u"5 букв — 1 слово"_qs, u"стока"_qs, u"4 буквы — 1 слово"_qs, u"коса"_qs,
                 u"3 буквы — 4 слова"_qs, u"кот"_qs, u"Ток"_qs, u"сок"_qs, u"кто"_qs}));
+        QCOMPARE(FoundControl<QLineEdit>("EdLetters")->text(), u"Ко"_qs);
         QCOMPARE(Summary(), u"Найдено: 8. Длина: от 2 до 5. Показано: 6 из 8."_qs);
     }
 
     void enterLeadsToTheWordsLine()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
         MakeCurrent(3); // «сок», line 5
@@ -200,15 +203,15 @@ private slots:
 
         // The dictionary changed: the first line equal to the word, or none.
         Button("BtnCon")->click();
-        Voc().Delete(0);
-        Voc().Add(u"Сок"_qs);
+        TheDictionary().Delete(0);
+        TheDictionary().Add(u"Сок"_qs);
         Found()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Found()));
         MakeCurrent(3);
         QTest::keyClick(Found()->windowHandle(), Qt::Key_Return);
         QCOMPARE(MemVoc()->currentIndex().row(), 4);
-        Voc().Delete(4);
-        Voc().Delete(Voc().Count() - 1);
+        TheDictionary().Delete(4);
+        TheDictionary().Delete(TheDictionary().Count() - 1);
         Found()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Found()));
         MakeCurrent(3);
@@ -219,7 +222,7 @@ private slots:
 
     void doubleClickLeadsToo()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
         const auto at = [&](int row) {
@@ -236,7 +239,7 @@ private slots:
 
     void copyTakesTheShownWords()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"стока"_qs);
         PressCtrlL();
         FoundControl<QSpinBox>("SpnTo")->setValue(3);
@@ -269,21 +272,22 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QByteArray, bytes);
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
         QTemporaryDir dir;
         const QString path = dir.filePath(u"коса.txt"_qs);
-        auto offered = std::make_shared<QStringList>();
-        OnNextModal<QFileDialog>([&, offered](QFileDialog *dialog) {
-            *offered = QStringList{dialog->selectedNameFilter(), dialog->nameFilters().join(u'|')};
+        auto *dialog = FoundControl<QFileDialog>("DiaSave");
+        QStringList offered;
+        const auto shown = Messages::SetNextFileName(path, [&] {
+            offered = QStringList{dialog->selectedNameFilter(), dialog->nameFilters().join(u'|')};
             dialog->selectNameFilter(type);
-            dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
         });
-        FoundControl<QFileDialog>("DiaSave")->setOption(QFileDialog::DontUseNativeDialog);
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
-        QCOMPARE(*offered,
+        QVERIFY(shown->seen);
+        QCOMPARE(shown->offered.size(), 1);
+        QVERIFY(shown->offered.constFirst().endsWith(u"/коса.txt"_qs));
+        QCOMPARE(offered,
             (QStringList{
                 FoundText::WordListType, FoundText::WordListType + u'|' + FoundText::DictionaryType}));
         QCOMPARE(ReadAll(path), bytes);
@@ -291,12 +295,32 @@ private slots:
             QCOMPARE(LinesOf(ReadDictionaryFile(path).lines), (QStringList{u"коса"_qs, u"сок"_qs, u"ос"_qs}));
     }
 
+    // The real dialog, as a person uses it: a name typed and Enter.
+    void theSaveDialogItself()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"список.txt"_qs);
+        auto *dialog = FoundControl<QFileDialog>("DiaSave");
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        WhenShown<QFileDialog> typeName([&](QFileDialog *shown) {
+            auto *name = shown->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+            name->setText(path);
+            QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        });
+        QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+        QVERIFY(typeName.Fired());
+        QVERIFY(ReadAll(path).startsWith("Найдено: 3."));
+    }
+
     void aFailedSaveSaysWhyAndKeepsTheOldFile()
     {
         QStringList many;
         for (int i = 0; i < 3000; ++i)
             many.append(u"кот"_qs + QString(i % 50, u'о') + QString(i / 50, u'т'));
-        Voc().ReplaceAll(many);
+        TheDictionary().ReplaceAll(many);
         Count(u"кот"_qs + QString(60, u'о') + QString(60, u'т'));
         PressCtrlL();
         QTemporaryDir dir;
@@ -304,10 +328,9 @@ private slots:
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
         old.close();
-        FoundControl<QFileDialog>("DiaSave")->setOption(QFileDialog::DontUseNativeDialog);
-        FoundControl<QFileDialog>("DiaSave")->setOption(QFileDialog::DontConfirmOverwrite);
-        AnswerFileDialog(path);
-        const auto box = AnswerNextBox();
+        Messages::SetNextFileName(path);
+        const auto box = Messages::SetNextAnswer(QMessageBox::Ok);
+        // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, SIG_IGN);
@@ -326,7 +349,7 @@ private slots:
 
     void closesWithTheMainWindow()
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
         QWidget *found = Found();

@@ -32,10 +32,10 @@ class TestLoad : public WindowFixture
     const QStringList previous{u"лес"_qs, u"дом"_qs};
 
     // Fills the dictionary, clicks "load" and answers the confirmation with `answer`.
-    std::shared_ptr<SeenDialog> LoadOverPrevious(QMessageBox::StandardButton answer)
+    std::shared_ptr<const Messages::Shown> LoadOverPrevious(QMessageBox::StandardButton answer)
     {
-        Voc().ReplaceAll(previous);
-        auto confirmation = AnswerNextBox(answer);
+        TheDictionary().ReplaceAll(previous);
+        auto confirmation = Messages::SetNextAnswer(answer);
         return confirmation;
     }
 
@@ -43,15 +43,28 @@ private slots:
     void emptyDictionaryLoadsWithoutAsking()
     {
         const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nДом\r\n\r\nток\r\n"_qs));
-        auto chooser = AnswerFileDialog(path);
+        auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
-        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
 
         // The loaded words count like typed ones.
         EdWord()->setText(u"КОТ"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"2"_qs);
+    }
+
+    void fileChosenInTheRealDialog()
+    {
+        const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nдом"_qs));
+        // Typed into the name field and confirmed as the Open button does.
+        WhenShown<QFileDialog> chooser([path](QFileDialog *dialog) {
+            dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(chooser.Fired());
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, u"дом"_qs}));
     }
 
     void confirmationCancelledKeepsEverything()
@@ -64,17 +77,17 @@ private slots:
         QCOMPARE(confirmation->buttons,
             (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
         QCOMPARE(confirmation->defaultButton, QMessageBox::Ok);
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void fileDialogCancelledKeepsEverything()
     {
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(QString());
+        auto chooser = Messages::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
         QVERIFY(chooser->seen);
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void refusedFileKeepsEverything_data()
@@ -97,8 +110,8 @@ private slots:
         QFETCH(QString, where);
         const QString path = WriteFile(u"bad.txt"_qs, bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(path);
-        auto refusal = AnswerNextBox();
+        auto chooser = Messages::SetNextFileName(path);
+        auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(refusal->seen);
@@ -106,22 +119,41 @@ private slots:
         QCOMPARE(refusal->informativeText, where);
         QCOMPARE(refusal->icon, QMessageBox::Critical);
         QCOMPARE(refusal->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
+    }
+
+    void refusalIsTheRealBox()
+    {
+        const QString path = WriteFile(u"bad.txt"_qs, Cp1251(u"кот2\r\n"_qs));
+        auto confirmation = LoadOverPrevious(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(path);
+        Messages::Shown seen;
+        WhenShown<QMessageBox> refusal([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(refusal.Fired());
+        QCOMPARE(seen.title, u"Ошибка"_qs);
+        QCOMPARE(seen.text, Msg::InvalidFile);
+        QCOMPARE(seen.informativeText, u"Строка 1: «2» (U+0032)."_qs);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(DictionaryLines(), previous);
     }
 
     void unreadableFileShowsTheErrorBox()
     {
         const QString missing = dir.filePath(u"нет такого.txt"_qs);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(missing);
-        auto error = AnswerNextBox();
+        auto chooser = Messages::SetNextFileName(missing);
+        auto error = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(missing), qPrintable(error->text));
         QVERIFY(error->text.endsWith(u'.'));
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         QVERIFY(InEditMode());
     }
 
@@ -134,16 +166,16 @@ private slots:
             longList.append(u"дом"_qs + QString(i % 20 + 1, u'а'));
             file += u"кот"_qs + QString(i % 20 + 1, u'о') + u"\r\n"_qs;
         }
-        Voc().ReplaceAll(longList);
+        TheDictionary().ReplaceAll(longList);
         MemVoc()->scrollToBottom();
         QTRY_VERIFY(MemVoc()->verticalScrollBar()->value() > 0);
 
         const QString path = WriteFile(u"new.txt"_qs, Cp1251(file));
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(path);
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
-        QTRY_COMPARE(Voc().Line(0), u"кото"_qs);
+        QTRY_COMPARE(TheDictionary().Line(0), u"кото"_qs);
         QTRY_COMPARE(MemVoc()->indexAt(QPoint(1, 1)).row(), 0);
         QCOMPARE(MemVoc()->verticalScrollBar()->value(), 0);
     }
@@ -151,16 +183,16 @@ private slots:
     void lastChosenFileIsOfferedAgain()
     {
         const QString first = WriteFile(u"first.txt"_qs, Cp1251(u"кот"_qs));
-        auto chooser = AnswerFileDialog(first);
+        auto chooser = Messages::SetNextFileName(first);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
 
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto again = AnswerFileDialog(QString());
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto again = Messages::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(again->seen);
         QCOMPARE(again->offered, QStringList{first});
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
     }
 };
 

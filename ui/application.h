@@ -2,8 +2,10 @@
 
 #include <QApplication>
 
-// The application object. An exception that escapes an event handler ends up
-// here, is shown in the error box, and the program goes on.
+// The application object. Each command catches and shows its own failures (ShowCurrentException):
+// Qt Widgets is built without exception support, so an exception that unwinds through its frames
+// skips their clean-up, and nothing can mend that afterwards. notify() is only the last resort
+// that shows such an exception in the error box rather than ending the program.
 class SlovarApplication final : public QApplication
 {
     Q_OBJECT

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,17 +68,19 @@ public:
 
 } // namespace
 
-TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_mainWindow(mainWindow)
+TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys)
+    : QWidget(nullptr),
+      m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    CreateControls();
+    CreateControls(std::move(letterKeys));
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
 }
 
-void TFoundWordsForm::CreateControls()
+void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
 {
     resize(440, 560);
     const auto named = [](QWidget *control, const char *name) {
@@ -96,6 +99,7 @@ void TFoundWordsForm::CreateControls()
     named(SpnTo, "SpnTo");
     EdLetters = new WordEdit(this);
     named(EdLetters, "EdLetters");
+    EdLetters->SetKeyPressHandler(std::move(letterKeys));
     auto *lblFrom = new QLabel(FoundText::LengthFrom, this);
     lblFrom->setBuddy(SpnFrom);
     auto *lblTo = new QLabel(FoundText::LengthTo, this);
@@ -284,9 +288,9 @@ void TFoundWordsForm::BtnSaveClick()
 {
     DiaSave->selectNameFilter(FoundText::WordListType);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
-    if (DiaSave->exec() != QDialog::Accepted || DiaSave->selectedFiles().isEmpty())
+    const QString path = Messages::ChooseFile(*DiaSave);
+    if (path.isEmpty())
         return;
-    const QString path = DiaSave->selectedFiles().constFirst();
     const FoundWords &words = m_model->Words();
     SaveResult saved;
     if (DiaSave->selectedNameFilter() == FoundText::DictionaryType) {
@@ -297,6 +301,8 @@ void TFoundWordsForm::BtnSaveClick()
         saved = SaveFile(path,
             [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
     }
-    if (!saved.IsSaved())
+    if (saved.IsSaved())
+        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+    else
         ShowErrorBox(this, SaveProblemMessage(saved));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "found_words.h"
+#include "word_edit.h"
 
 #include <QWidget>
 
@@ -8,7 +9,6 @@ class DictionaryView;
 class FoundWordsModel;
 class QFileDialog;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -20,7 +20,8 @@ class TFoundWordsForm final : public QWidget
     Q_OBJECT
 
 public:
-    explicit TFoundWordsForm(QWidget *mainWindow);
+    // `letterKeys` filters what is typed into «Содержит буквы», as the main window's fields do.
+    TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys);
 
     // Lists the words that `word` found, every one shown, the filters open to all of them.
     void SetWords(const QString &word, FoundWords words);
@@ -40,7 +41,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void CreateControls();
+    void CreateControls(WordEdit::KeyPressHandler letterKeys);
     void FilterChanged();
     void ShowSummary();
     void MemFoundActivated(const QModelIndex &index);
@@ -52,7 +53,7 @@ private:
     QLabel *LblSummary = nullptr;
     QSpinBox *SpnFrom = nullptr;
     QSpinBox *SpnTo = nullptr;
-    QLineEdit *EdLetters = nullptr;
+    WordEdit *EdLetters = nullptr;
     DictionaryView *MemFound = nullptr;
     QLabel *LblNothing = nullptr;
     QPushButton *BtnCopy = nullptr;
