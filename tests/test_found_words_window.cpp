@@ -277,9 +277,9 @@ private slots:
         PressCtrlL();
         QTemporaryDir dir;
         const QString path = dir.filePath(u"коса.txt"_qs);
-        auto *dialog = FoundControl<QFileDialog>("DiaSave");
         QStringList offered;
         const auto shown = Messages::SetNextFileName(path, [&] {
+            auto *dialog = FoundControl<QFileDialog>("DiaSave");
             offered = QStringList{dialog->selectedNameFilter(), dialog->nameFilters().join(u'|')};
             dialog->selectNameFilter(type);
         });
@@ -303,8 +303,6 @@ private slots:
         PressCtrlL();
         QTemporaryDir dir;
         const QString path = dir.filePath(u"список.txt"_qs);
-        auto *dialog = FoundControl<QFileDialog>("DiaSave");
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
         WhenShown<QFileDialog> typeName([&](QFileDialog *shown) {
             auto *name = shown->findChild<QLineEdit *>(u"fileNameEdit"_qs);
             name->setText(path);

@@ -122,12 +122,6 @@ void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
     BtnSave = new QPushButton(FoundText::Save, this);
     named(BtnSave, "BtnSave");
 
-    DiaSave = new QFileDialog(this);
-    named(DiaSave, "DiaSave");
-    DiaSave->setAcceptMode(QFileDialog::AcceptSave);
-    DiaSave->setNameFilters({FoundText::WordListType, FoundText::DictionaryType});
-    DiaSave->setDefaultSuffix(QStringLiteral("txt"));
-
     auto *filters = new QHBoxLayout;
     filters->addWidget(lblFrom);
     filters->addWidget(SpnFrom);
@@ -286,6 +280,14 @@ void TFoundWordsForm::CopyRows(const QList<std::pair<int, int>> &ranges)
 
 void TFoundWordsForm::BtnSaveClick()
 {
+    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    if (!DiaSave) {
+        DiaSave = new QFileDialog(this);
+        DiaSave->setObjectName(QStringLiteral("DiaSave"));
+        DiaSave->setAcceptMode(QFileDialog::AcceptSave);
+        DiaSave->setNameFilters({FoundText::WordListType, FoundText::DictionaryType});
+        DiaSave->setDefaultSuffix(QStringLiteral("txt"));
+    }
     DiaSave->selectNameFilter(FoundText::WordListType);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
     const QString path = Messages::ChooseFile(*DiaSave);
