@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 // The application object. An exception that escapes an event handler ends up
 // here, is shown in the error box, and the program goes on.
+//
+// The program has no settings, and Qt's own are not ours to write: Qt's file dialog saves its
+// side panel, history and columns into the user's Qt-wide settings file, which every Qt
+// program reads. Settings this process writes go to a folder of its own, removed at the end.
 class SlovarApplication final : public QApplication
 {
     Q_OBJECT
@@ -12,6 +17,9 @@ public:
     SlovarApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    QTemporaryDir m_settings;
 };
 
 // Shows the exception being handled in the error box; call it from a catch block.
