@@ -64,14 +64,20 @@ private slots:
         QTest::newRow("hyphen") << 12 << int('-') << 0xF2 << QByteArray("-2")
                                 << u"Строка 12: «-» (U+002D)."_qs;
         QTest::newRow("lone CR") << 3 << int('\r') << 0xF2 << QByteArray("\rx")
-                                 << u"Строка 3: одиночный CR."_qs;
-        QTest::newRow("TAB") << 1 << int('\t') << -1 << QByteArray("\t") << u"Строка 1: TAB (U+0009)."_qs;
+                                 << u"Строка 3: одиночный CR (U+000D)."_qs;
+        QTest::newRow("TAB") << 1 << int('\t') << -1 << QByteArray("\t")
+                             << u"Строка 1: табуляция (U+0009)."_qs;
         QTest::newRow("NUL") << 7 << 0 << 0xF2 << QByteArray(1, '\0') << u"Строка 7: NUL (U+0000)."_qs;
         QTest::newRow("undefined byte") << 2 << 0x98 << 0xF2 << QByteArray("\x98")
                                         << u"Строка 2: байт 0x98, которого нет в кодировке Windows-1251."_qs;
         QTest::newRow("control character")
-            << 4 << 0x1B << 0xF2 << QByteArray("\x1B") << u"Строка 4: символ U+001B."_qs;
-        QTest::newRow("space") << 5 << int(' ') << 0xF2 << QByteArray(" ") << u"Строка 5: символ U+0020."_qs;
+            << 4 << 0x1B << 0xF2 << QByteArray("\x1B") << u"Строка 4: управляющий символ (U+001B)."_qs;
+        QTest::newRow("DEL") << 4 << 0x7F << 0xF2 << QByteArray("\x7F")
+                             << u"Строка 4: управляющий символ (U+007F)."_qs;
+        QTest::newRow("no-break space")
+            << 6 << 0xA0 << 0xF2 << QByteArray("\xA0") << u"Строка 6: неразрывный пробел (U+00A0)."_qs;
+        QTest::newRow("space") << 5 << int(' ') << 0xF2 << QByteArray(" ")
+                               << u"Строка 5: пробел (U+0020)."_qs;
         QTest::newRow("LF without CR")
             << 1 << int('\n') << 0xF2 << QByteArray("\n")
             << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
@@ -79,9 +85,15 @@ private slots:
             << 1 << int('\n') << int('\r') << QByteArray("\n") << u"Строка 1: LF (U+000A)."_qs;
         QTest::newRow("a quote after a letter is no UTF-8")
             << 1 << 0xBB << 0xF2 << QByteArray("\xBB\r\n") << u"Строка 1: «»» (U+00BB)."_qs;
-        // «к» in UTF-8 is D0 BA: Р, then є, which is no word letter.
+        // «к» in UTF-8 is D0 BA: Р, then є, which is no word letter. The file holds «к».
         QTest::newRow("UTF-8") << 1 << 0xBA << 0xD0 << QByteArray("\xBA\xD0\xBE")
-                               << u"Строка 1: «є» (U+0454).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+                               << u"Строка 1: «к» (U+043A).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+        // «ё» is D1 91; a UTF-8 no-break space is C2 A0.
+        QTest::newRow("UTF-8 ё") << 2 << 0x91 << 0xD1 << QByteArray("\x91")
+                                 << u"Строка 2: «ё» (U+0451).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+        QTest::newRow("UTF-8 no-break space")
+            << 3 << 0xA0 << 0xC2 << QByteArray("\xA0")
+            << u"Строка 3: неразрывный пробел (U+00A0).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
     }
 
     void invalidFileDetails()

@@ -66,26 +66,44 @@ QString FileProblemMessage(const DictionaryFile &file)
 
 namespace {
 
-QString CodeOf(char16_t unit)
+QString CodeOf(char32_t c)
 {
-    return u"U+"_qs + QString::number(uint(unit), 16).rightJustified(4, u'0').toUpper();
+    return u"U+"_qs + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
 }
 
-// What the byte is, in words: «-» (U+002D), TAB (U+0009), a byte the code page lacks.
-QString ByteInWords(uchar byte)
+// A character in words, with its code: «-» (U+002D), and by name those a person cannot see.
+QString CharacterInWords(char32_t c)
 {
-    switch (byte) {
-    case '\r':
-        return u"одиночный CR"_qs;
-    case '\n':
-        return u"LF (U+000A)"_qs;
-    case '\t':
-        return u"TAB (U+0009)"_qs;
+    const QString code = CodeOf(c);
+    switch (c) {
+    case U' ':
+        return u"пробел (%1)"_qs.arg(code);
+    case 0xA0:
+        return u"неразрывный пробел (%1)"_qs.arg(code);
+    case U'\t':
+        return u"табуляция (%1)"_qs.arg(code);
+    case U'\n':
+        return u"LF (%1)"_qs.arg(code);
+    case U'\r':
+        return u"одиночный CR (%1)"_qs.arg(code);
     case 0:
-        return u"NUL (U+0000)"_qs;
+        return u"NUL (%1)"_qs.arg(code);
     default:
         break;
     }
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return u"управляющий символ (%1)"_qs.arg(code);
+    const QString text = QString::fromUcs4(&c, 1);
+    if (!QChar::isPrint(c) || QChar::isSpace(c))
+        return u"символ %1"_qs.arg(code);
+    return u"«%1» (%2)"_qs.arg(text, code);
+}
+
+// What a byte of a Windows-1251 file is, in words; a byte the code page lacks by its value.
+QString ByteInWords(uchar byte)
+{
+    if (byte < 0x80)
+        return CharacterInWords(byte);
     QStringDecoder decode("windows-1251");
     const char raw = char(byte);
     const QString decoded = decode(QByteArrayView(&raw, 1));
@@ -94,10 +112,7 @@ QString ByteInWords(uchar byte)
         || (decoded[0].unicode() >= 0x80 && decoded[0].unicode() <= 0x9F))
         return u"байт 0x%1, которого нет в кодировке Windows-1251"_qs.arg(
             QString::number(uint(byte), 16).rightJustified(2, u'0').toUpper());
-    const QChar c = decoded[0];
-    if (!c.isPrint() || c.isSpace())
-        return u"символ %1"_qs.arg(CodeOf(c.unicode()));
-    return u"«%1» (%2)"_qs.arg(c).arg(CodeOf(c.unicode()));
+    return CharacterInWords(decoded[0].unicode());
 }
 
 // The byte before ends a word letter that is a UTF-8 lead byte, and the bytes from the invalid
@@ -120,13 +135,25 @@ bool LooksLikeUtf8(const InvalidByte &invalid)
     return true;
 }
 
+// The UTF-8 character that the byte before and the bytes from the refused one make up.
+QString Utf8CharacterInWords(const InvalidByte &invalid)
+{
+    QByteArray sequence(1, char(invalid.previous));
+    sequence += invalid.following;
+    QStringDecoder decode(QStringDecoder::Utf8);
+    const QString decoded = decode(sequence);
+    return CharacterInWords(decoded.isEmpty() ? U'\uFFFD' : decoded.toUcs4().constFirst());
+}
+
 } // namespace
 
 QString InvalidFileDetails(const InvalidByte &invalid)
 {
-    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(ByteInWords(invalid.byte));
+    const bool utf8 = LooksLikeUtf8(invalid);
+    const QString character = utf8 ? Utf8CharacterInWords(invalid) : ByteInWords(invalid.byte);
+    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(character);
     const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
-    if (LooksLikeUtf8(invalid))
+    if (utf8)
         text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
     else if (invalid.byte == '\n' && invalid.previous != '\r')
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
