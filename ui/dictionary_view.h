@@ -61,6 +61,12 @@ public:
     void SetOnlyMatches(bool only);
     bool OnlyMatches() const { return m_onlyMatches; }
 
+    // The keys named when the view is hovered, below the dictionary's size; none when empty.
+    void SetKeyHint(const QString &hint) { m_keyHint = hint; }
+    // What hovering the view shows where no line's own text does: the dictionary's size at
+    // this moment, and the key hint.
+    QString SizeAndKeysText() const;
+
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
 
@@ -70,6 +76,7 @@ public:
     void doItemsLayout() override;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
         const QList<int> &roles = QList<int>()) override;
@@ -106,4 +113,5 @@ private:
     MarkedInRed *m_marked = nullptr;
     MatchedLines *m_matches = nullptr;
     bool m_onlyMatches = false;
+    QString m_keyHint;
 };
