@@ -6,6 +6,7 @@
 #include "dictionary_load.h"
 #include "dictionary_view.h"
 #include "enter_clicks.h"
+#include "file_dialog_fit.h"
 #include "file_messages.h"
 #include "fit_text.h"
 #include "messages.h"
@@ -137,6 +138,7 @@ void TMainForm::CreateControls()
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
+    FitFileDialogToScreen(*DiaOpen);
 
     for (QLineEdit *edit : {EdWord, EdWVoc}) {
         edit->installEventFilter(this);
