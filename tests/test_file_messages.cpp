@@ -88,6 +88,9 @@ private slots:
         // «к» in UTF-8 is D0 BA: Р, then є, which is no word letter. The file holds «к».
         QTest::newRow("UTF-8") << 1 << 0xBA << 0xD0 << QByteArray("\xBA\xD0\xBE")
                                << u"Строка 1: «к» (U+043A).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+        QTest::newRow("UTF-8 byte-order mark")
+            << 1 << 0xBB << 0xEF << QByteArray("\xBB\xBF\xD0\xBA")
+            << u"Строка 1: метка порядка байтов (U+FEFF).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
         // «ё» is D1 91; a UTF-8 no-break space is C2 A0.
         QTest::newRow("UTF-8 ё") << 2 << 0x91 << 0xD1 << QByteArray("\x91")
                                  << u"Строка 2: «ё» (U+0451).\nПохоже, файл в кодировке UTF-8. "_qs + fix;

@@ -88,6 +88,8 @@ QString CharacterInWords(char32_t c)
         return u"одиночный CR (%1)"_qs.arg(code);
     case 0:
         return u"NUL (%1)"_qs.arg(code);
+    case 0xFEFF:
+        return u"метка порядка байтов (%1)"_qs.arg(code);
     default:
         break;
     }
@@ -140,7 +142,7 @@ QString Utf8CharacterInWords(const InvalidByte &invalid)
 {
     QByteArray sequence(1, char(invalid.previous));
     sequence += invalid.following;
-    QStringDecoder decode(QStringDecoder::Utf8);
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
     const QString decoded = decode(sequence);
     return CharacterInWords(decoded.isEmpty() ? U'\uFFFD' : decoded.toUcs4().constFirst());
 }
