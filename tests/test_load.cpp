@@ -86,9 +86,10 @@ private slots:
                                   << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR "
                                      u"LF. Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
         QTest::newRow("lone CR") << Cp1251(u"кот\r12\r\n"_qs) << u"Строка 1: одиночный CR."_qs;
-        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
-                               << u"Строка 1: «»» (U+00BB).\nПохоже, файл в кодировке UTF-8. Сохраните его в "
-                                  u"кодировке Windows-1251 с концами строк CR LF."_qs;
+        QTest::newRow("UTF-8")
+            << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
+            << u"Строка 1: символ U+FEFF.\nПохоже, файл в кодировке UTF-8. Сохраните его в "
+               u"кодировке Windows-1251 с концами строк CR LF."_qs;
     }
 
     void refusedFileKeepsEverything()

@@ -1,9 +1,11 @@
 #include "file_messages.h"
 
 #include "dictionary_file.h"
+#include "refusal.h"
 
 #include <QDir>
-#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -66,67 +68,51 @@ QString FileProblemMessage(const DictionaryFile &file)
 
 namespace {
 
-QString CodeOf(char16_t unit)
+QString CodeOf(char32_t character)
 {
-    return u"U+"_qs + QString::number(uint(unit), 16).rightJustified(4, u'0').toUpper();
+    return u"U+"_qs + QString::number(uint(character), 16).rightJustified(4, u'0').toUpper();
 }
 
-// What the byte is, in words: «-» (U+002D), TAB (U+0009), a byte the code page lacks.
-QString ByteInWords(uchar byte)
+// What the refused character is, in words: «-» (U+002D), TAB (U+0009), a byte the encoding
+// lacks. For a Windows-1251 read of UTF-8 text, the UTF-8 character the file holds there.
+QString CharacterInWords(const InvalidByte &invalid)
 {
-    switch (byte) {
-    case '\r':
+    const std::optional<char32_t> utf8 = Utf8CharacterAt(invalid);
+    if (!utf8 && !invalid.decodable) {
+        return (invalid.format.utf8 ? u"байт 0x%1, с которого не начинается символ UTF-8"_qs
+                                    : u"байт 0x%1, которого нет в кодировке Windows-1251"_qs)
+            .arg(QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper());
+    }
+    const char32_t character = utf8.value_or(invalid.character);
+    switch (character) {
+    case U'\r':
         return u"одиночный CR"_qs;
-    case '\n':
+    case U'\n':
         return u"LF (U+000A)"_qs;
-    case '\t':
+    case U'\t':
         return u"TAB (U+0009)"_qs;
     case 0:
         return u"NUL (U+0000)"_qs;
     default:
         break;
     }
-    QStringDecoder decode("windows-1251");
-    const char raw = char(byte);
-    const QString decoded = decode(QByteArrayView(&raw, 1));
-    // The decoder gives the one byte Windows-1251 leaves out (0x98) as a C1 control character.
-    if (decode.hasError() || decoded.size() != 1 || decoded[0] == QChar::ReplacementCharacter
-        || (decoded[0].unicode() >= 0x80 && decoded[0].unicode() <= 0x9F))
-        return u"байт 0x%1, которого нет в кодировке Windows-1251"_qs.arg(
-            QString::number(uint(byte), 16).rightJustified(2, u'0').toUpper());
-    const QChar c = decoded[0];
-    if (!c.isPrint() || c.isSpace())
-        return u"символ %1"_qs.arg(CodeOf(c.unicode()));
-    return u"«%1» (%2)"_qs.arg(c).arg(CodeOf(c.unicode()));
-}
-
-// The byte before ends a word letter that is a UTF-8 lead byte, and the bytes from the invalid
-// one on complete its sequence: the file's letters are UTF-8, which Windows-1251 reads as pairs
-// of other characters. (Every byte of a UTF-8 lead is a letter in Windows-1251.)
-bool LooksLikeUtf8(const InvalidByte &invalid)
-{
-    const int lead = invalid.previous;
-    const int continuations = lead >= 0xC2 && lead <= 0xDF ? 1
-        : lead >= 0xE0 && lead <= 0xEF                     ? 2
-        : lead >= 0xF0 && lead <= 0xF4                     ? 3
-                                                           : 0;
-    if (continuations == 0 || invalid.following.size() < continuations)
-        return false;
-    for (int i = 0; i < continuations; ++i) {
-        const uchar b = uchar(invalid.following[i]);
-        if (b < 0x80 || b > 0xBF)
-            return false;
-    }
-    return true;
+    // Not QString::fromUcs4, which takes U+FEFF for a byte-order mark and drops it.
+    const QString text = QStringView(QChar::fromUcs4(character)).toString();
+    // Also the invisible ones, such as a byte-order mark.
+    if (text.size() == 1 && (!text[0].isPrint() || text[0].isSpace()))
+        return u"символ %1"_qs.arg(CodeOf(character));
+    return u"«%1» (%2)"_qs.arg(text, CodeOf(character));
 }
 
 } // namespace
 
 QString InvalidFileDetails(const InvalidByte &invalid)
 {
-    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(ByteInWords(invalid.byte));
+    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(CharacterInWords(invalid));
     const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
-    if (LooksLikeUtf8(invalid))
+    if (invalid.format != TextFormat())
+        return text;
+    if (Utf8CharacterAt(invalid))
         text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
     else if (invalid.byte == '\n' && invalid.previous != '\r')
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
