@@ -19,7 +19,7 @@ struct SlowReader
     int steps = 600;
     std::shared_ptr<std::atomic<int>> stoppedAt = std::make_shared<std::atomic<int>>(-1);
 
-    DictionaryFile operator()(const QString &, const ReadProgress &progress) const
+    DictionaryFile operator()(const QString &, const ReadProgress &progress, TextFormat) const
     {
         DictionaryFile file;
         for (int step = 0; step < steps; ++step) {
@@ -214,7 +214,7 @@ private slots:
 
     void failedReadKeepsTheDictionary()
     {
-        Load()->SetReader([](const QString &path, const ReadProgress &) {
+        Load()->SetReader([](const QString &path, const ReadProgress &, TextFormat) {
             DictionaryFile file;
             file.problem = FileProblem::OutOfMemory;
             file.path = path;

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
+#include "refusal.h"
 #include "result_keys.h"
 #include "word_edit.h"
 #include "words.h"
@@ -279,12 +280,20 @@ void TMainForm::BtnLoadClick()
     m_lastFile = DiaOpen->selectedFiles().constFirst();
 
     DictionaryFile file = m_load->Run(m_lastFile);
-    if (file.problem == FileProblem::Cancelled)
-        return; // the dictionary stays as it was, and that is all the user asked for
     if (file.problem == FileProblem::InvalidText) {
         ShowInvalidFile(this, InvalidFileDetails(file.invalid));
-        return;
+        // A UTF-8 list or one with LF-only line ends may still be read, if the person wants it.
+        const RefusalReading reading = ExplainRefusal(file);
+        if (!reading.Explained() || !AskYesNo(this, ReadingQuestion(reading)))
+            return;
+        file = m_load->Run(m_lastFile, reading.Format());
+        if (file.problem == FileProblem::InvalidText) {
+            ShowInvalidFile(this, InvalidFileDetails(file.invalid));
+            return;
+        }
     }
+    if (file.problem == FileProblem::Cancelled)
+        return; // the dictionary stays as it was, and that is all the user asked for
     if (!file.IsValid()) {
         ShowErrorBox(this, FileProblemMessage(file));
         return;

@@ -101,8 +101,8 @@ private:
 DictionaryLoad::DictionaryLoad(QWidget *window)
     : QObject(window),
       m_window(window),
-      m_reader([](const QString &path, const ReadProgress &progress) {
-          return ReadDictionaryFile(path, progress);
+      m_reader([](const QString &path, const ReadProgress &progress, TextFormat format) {
+          return ReadDictionaryFile(path, progress, format);
       })
 { }
 
@@ -114,15 +114,16 @@ DictionaryLoad::~DictionaryLoad()
     }
 }
 
-DictionaryFile DictionaryLoad::Run(const QString &path)
+DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 {
     auto shared = std::make_shared<SharedRead>();
-    QThread *thread = QThread::create([shared, path, reader = m_reader] {
-        shared->result = reader(path, [&shared = *shared](qint64 done, qint64 total) {
+    QThread *thread = QThread::create([shared, path, format, reader = m_reader] {
+        const auto progress = [&shared = *shared](qint64 done, qint64 total) {
             shared.done = done;
             shared.total = total;
             return !shared.cancelled;
-        });
+        };
+        shared->result = reader(path, progress, format);
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);

@@ -131,3 +131,14 @@ QString InvalidFileDetails(const InvalidByte &invalid)
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
     return text;
 }
+
+QString ReadingQuestion(const RefusalReading &reading)
+{
+    if (reading.utf8 && reading.lfLines)
+        return u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
+    if (reading.utf8)
+        return u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
+    if (reading.lfLines)
+        return u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
+    return {};
+}

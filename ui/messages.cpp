@@ -78,3 +78,14 @@ void ShowInvalidFile(QWidget *parent, const QString &details)
     CentreOnScreen(&box);
     box.exec();
 }
+
+bool AskYesNo(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    CentreOnScreen(&box);
+    return box.exec() == QMessageBox::Yes;
+}
