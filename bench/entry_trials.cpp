@@ -1,11 +1,11 @@
 #include "entry_trials.h"
 
 #include "UMain.h"
-#include "answer_dialogs.h"
 #include "application.h"
 #include "dictionary.h"
 #include "generator.h"
 #include "measure.h"
+#include "messages.h"
 #include "trials.h"
 #include "word_edit.h"
 
@@ -87,13 +87,14 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     QStringList words = text.split(u"\r\n"_qs);
     text.clear();
     words.removeLast(); // after the final line break
-    form.Vocabulary().ReplaceAll(words);
+    form.TheDictionary().ReplaceAll(words);
     words.clear();
 
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         Fail("the window was not shown");
-    DialogAnswerer answers;
+    // A box would wait for an answer: none is expected, and any is answered at once.
+    Messages::SetAnswerUnexpected(true);
     edWord->setFocus();
     QTest::qWait(50);
 
@@ -101,7 +102,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     const int max = WordEdit::MaxLength;
     const QString word = MakeRussianWord(max, DictionarySeed + 1);
     std::printf("slovar-bench --entry: %s build, %s dictionary lines, medians of %d; times in ms\n\n",
-        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.Vocabulary().Count())), Repeats);
+        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.TheDictionary().Count())), Repeats);
 
     QGuiApplication::clipboard()->setText(word);
     const double paste = MedianMs(
@@ -139,10 +140,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     QGuiApplication::clipboard()->setText(word + u"ж"_qs);
     edWord->clear();
     const double refused = MedianMs([&] { QTest::keyClick(edWord, Qt::Key_Insert, Qt::ShiftModifier); });
-    if (answers.unexpectedMessages.size() != Repeats || !edWord->text().isEmpty())
+    if (Messages::TakeUnexpected().size() != Repeats || !edWord->text().isEmpty())
         Fail("a paste over the limit was not refused");
-    answers.unexpectedMessages.clear();
-    Row(u"a paste of %1 refused (message answered at once)"_qs.arg(max + 1), refused);
+    Row(u"a paste of %1 refused (message answered unshown)"_qs.arg(max + 1), refused);
 
     // Timed until the number is painted, as the window benchmark does it.
     // «Далее» empties the field: the word goes back in untimed.
@@ -168,7 +168,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
                     QTest::mouseClick(btnCon, Qt::LeftButton);
                 edWord->setText(counted);
             });
-        if (!answers.unexpectedMessages.isEmpty() || !inResultMode())
+        if (!Messages::TakeUnexpected().isEmpty() || !inResultMode())
             Fail("the count did not run");
         Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
         std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));

@@ -1,19 +1,22 @@
 #include "trials.h"
 
 #include "UMain.h"
-#include "answer_dialogs.h"
 #include "application.h"
+#include "cancel_progress.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "generator.h"
 #include "measure.h"
+#include "messages.h"
 #include "placements.h"
 
 #include <QAbstractItemView>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <map>
@@ -174,7 +177,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     auto *edWord = qobject_cast<QLineEdit *>(control("EdWord"));
     auto *edWVoc = qobject_cast<QLineEdit *>(control("EdWVoc"));
     QWidget *btnMain = control("BtnMain");
-    Dictionary &dictionary = form.Vocabulary();
+    Dictionary &dictionary = form.TheDictionary();
 
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
@@ -185,13 +188,13 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     for (QWidget *w :
         {view->viewport(), static_cast<QWidget *>(label), btnMain, static_cast<QWidget *>(edWVoc)})
         painted.Watch(w);
-    DialogAnswerer answers;
-    answers.ChooseFile(path);
+    // Boxes are answered by the program's own seam; none is expected in the measured commands.
+    Messages::SetAnswerUnexpected(true);
 
     QElapsedTimer clock;
     clock.start();
     qint64 chosen = -1;
-    answers.onFileChosen = [&] { chosen = clock.nsecsElapsed(); };
+    Messages::SetNextFileName(path, [&] { chosen = clock.nsecsElapsed(); });
     QObject::connect(&dictionary, &Dictionary::modelReset, &form, [&] { painted.Reset(); });
     const auto timed = [&](const char *button, std::initializer_list<QWidget *> shown) {
         painted.Reset();
@@ -199,8 +202,8 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         QTest::mouseClick(control(button), Qt::LeftButton);
         if (!painted.WaitFor(shown))
             Fail(u"nothing was painted after "_qs + QString::fromLatin1(button));
-        if (!answers.unexpectedMessages.isEmpty())
-            Fail(u"a message appeared: "_qs + answers.unexpectedMessages.join(u" / "));
+        for (const Messages::Shown &box : Messages::TakeUnexpected())
+            Fail(u"a message appeared: "_qs + box.text);
         return clock.nsecsElapsed() - start;
     };
 
@@ -257,10 +260,12 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     // Loaded again and cancelled as soon as the progress dialog shows (a load that ends before
     // it shows has nothing to cancel): from «Отмена» until the window is back.
     qint64 cancelled = -1;
-    answers.onCancelProgress = [&] { cancelled = clock.nsecsElapsed(); };
-    QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
+    {
+        ProgressCanceller cancel([&] { cancelled = clock.nsecsElapsed(); });
+        Messages::SetNextFileName(path);
+        QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
+    }
     const qint64 back = clock.nsecsElapsed();
-    answers.onCancelProgress = nullptr;
     if (cancelled >= 0) {
         if (dictionary.Count() != 0)
             Fail(u"a cancelled load changed the dictionary"_qs);

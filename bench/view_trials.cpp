@@ -71,7 +71,7 @@ public:
             Fail("the window was not shown");
     }
 
-    Dictionary &Voc() { return form.Vocabulary(); }
+    Dictionary &TheDictionary() { return form.TheDictionary(); }
 
     // Milliseconds from `act` to the end of the view's next paint.
     double ToRepaint(const std::function<void()> &act)
@@ -123,18 +123,18 @@ int RunMatchesTrial(ViewBench &bench)
     DictionaryFile file = ParseDictionaryBytes(MakeDictionaryBytes(DictionaryLines, DictionarySeed));
     if (!file.IsValid())
         Fail("the generated dictionary was refused");
-    bench.Voc().ReplaceAll(std::move(file.lines));
+    bench.TheDictionary().ReplaceAll(std::move(file.lines));
     bench.Count(EveryLetterOften());
-    Report("counted", double(bench.Voc().Marks().Count()));
-    LineBits marks(bench.Voc().Count());
+    Report("counted", double(bench.TheDictionary().Marks().Count()));
+    LineBits marks(bench.TheDictionary().Count());
     for (qsizetype i = 0; i < marks.Size(); ++i) {
         if (i % 32 != 31)
             marks.Set(i);
     }
-    bench.Voc().SetMarks(std::move(marks));
+    bench.TheDictionary().SetMarks(std::move(marks));
     QTest::qWait(50);
-    Report("lines", double(bench.Voc().Count()));
-    Report("matches", double(bench.Voc().Marks().Count()));
+    Report("lines", double(bench.TheDictionary().Count()));
+    Report("matches", double(bench.TheDictionary().Marks().Count()));
 
     const auto median = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QList<double> times;
@@ -150,11 +150,11 @@ int RunMatchesTrial(ViewBench &bench)
     QList<double> f3Only;
     for (int i = 0; i < Switches; ++i) {
         on.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
-        if (bench.view->model()->rowCount() != bench.Voc().Marks().Count())
+        if (bench.view->model()->rowCount() != bench.TheDictionary().Marks().Count())
             Fail("Ctrl+F did not show only the matches");
         f3Only.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F3); }));
         off.append(bench.ToRepaint([&] { bench.Press(Qt::Key_F, Qt::ControlModifier); }));
-        if (bench.view->model()->rowCount() != bench.Voc().Count())
+        if (bench.view->model()->rowCount() != bench.TheDictionary().Count())
             Fail("Ctrl+F did not show the whole dictionary again");
     }
     Report("only_on", Median(on));
@@ -169,7 +169,7 @@ int RunMatchesTrial(ViewBench &bench)
     bench.Press(Qt::Key_C, Qt::ControlModifier);
     Report("copy_matches", Milliseconds(timer.nsecsElapsed()));
     const qsizetype copied = QGuiApplication::clipboard()->text().count(u'\n') + 1;
-    if (copied != bench.Voc().Marks().Count())
+    if (copied != bench.TheDictionary().Marks().Count())
         Fail("the copy did not hold every match");
     return 0;
 }
@@ -219,7 +219,7 @@ int RunLongTrial(ViewBench &bench, qsizetype lines, qsizetype units, const char 
     QStringList text;
     for (qsizetype i = 0; i < lines; ++i)
         text.append(QString(units, QChar(char16_t(u'а' + i % 32))));
-    bench.Voc().ReplaceAll(text);
+    bench.TheDictionary().ReplaceAll(text);
     text.clear();
     QTest::qWait(50);
     ReportRepaints(bench, prefix);

@@ -5,6 +5,16 @@
 
 Dictionary::Dictionary(QObject *parent) : QAbstractListModel(parent) { }
 
+int Dictionary::NextMarkedRow(int row, bool forward) const
+{
+    if (m_marks.IsEmpty())
+        return -1;
+    qsizetype found = forward ? m_marks.Next(row + 1) : m_marks.Previous(row < 0 ? m_marks.Size() : row - 1);
+    if (found < 0)
+        found = forward ? m_marks.Next(0) : m_marks.Previous(m_marks.Size() - 1);
+    return int(found);
+}
+
 int Dictionary::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(Count());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary_rows.h"
 #include "line_bits.h"
 #include "line_store.h"
 
@@ -9,7 +10,7 @@
 // The dictionary: an ordered list of lines (words; repeats and empty lines may come from a
 // file), each of which may be marked as a match of the last count. Views show it through the
 // model interface; commands use the operations below.
-class Dictionary final : public QAbstractListModel
+class Dictionary final : public QAbstractListModel, public DictionaryRows
 {
     Q_OBJECT
 
@@ -24,9 +25,14 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
+    // Row and line are one number here.
+    qsizetype LineOfRow(int row) const override { return row; }
+    int RowOfLine(qsizetype line) const override { return int(line); }
+    int NextMarkedRow(int row, bool forward) const override;
+
     qsizetype Count() const { return m_store.Count(); }
     QStringView Line(qsizetype i) const { return m_store.Line(i); }
-    // The lines as they are now. A copy shares them, so a count's snapshot costs nothing.
+    // The lines as they are now; a count reads them in place. A copy shares them.
     const LineStore &Store() const { return m_store; }
 
     void Add(QStringView line);

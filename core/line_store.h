@@ -12,7 +12,7 @@
 
 // The dictionary's lines packed together: one UTF-16 buffer for all the text, and per line its
 // start, its length and its LineSignature. A million lines are four allocations rather than a
-// million, and a copy (a count's snapshot) shares all four.
+// million, and a copy shares all four.
 //
 // Appending writes after the text; removing a line leaves its text behind as garbage, which is
 // squeezed out once it is more than half of the buffer.

@@ -74,7 +74,7 @@ QModelIndex MatchedLines::mapToSource(const QModelIndex &proxyIndex) const
 {
     if (!m_dictionary || !proxyIndex.isValid() || proxyIndex.model() != this)
         return {};
-    return m_dictionary->index(LineOf(proxyIndex.row()));
+    return m_dictionary->index(LineOfRow(proxyIndex.row()));
 }
 
 QModelIndex MatchedLines::mapFromSource(const QModelIndex &sourceIndex) const
@@ -87,12 +87,22 @@ QModelIndex MatchedLines::mapFromSource(const QModelIndex &sourceIndex) const
     return createIndex(int(found - m_lines.begin()), 0);
 }
 
-int MatchedLines::RowFrom(qsizetype line) const
+int MatchedLines::RowOfLine(qsizetype line) const
 {
     if (m_lines.empty())
         return -1;
     const auto found = std::lower_bound(m_lines.begin(), m_lines.end(), line);
     return found == m_lines.end() ? 0 : int(found - m_lines.begin());
+}
+
+int MatchedLines::NextMarkedRow(int row, bool forward) const
+{
+    const int rows = int(m_lines.size());
+    if (rows == 0)
+        return -1;
+    if (row < 0)
+        return forward ? 0 : rows - 1;
+    return (row + (forward ? 1 : rows - 1)) % rows;
 }
 
 void MatchedLines::List()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dictionary_rows.h"
+
 #include <QAbstractProxyModel>
 
 #include <vector>
@@ -10,7 +12,7 @@ class Dictionary;
 // rows are listed once from the bit set of marks (a million matches take a few milliseconds),
 // not decided line by line through a filter. Any change of the dictionary's lines or marks
 // lists them again.
-class MatchedLines final : public QAbstractProxyModel
+class MatchedLines final : public QAbstractProxyModel, public DictionaryRows
 {
     Q_OBJECT
 
@@ -28,11 +30,10 @@ public:
     QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
 
-    // The dictionary line shown in `row`.
-    qsizetype LineOf(int row) const { return m_lines[size_t(row)]; }
-    // The row of the first match at or after dictionary line `line`, wrapping round to the
-    // first match; -1 when there is no match.
-    int RowFrom(qsizetype line) const;
+    // Every row is marked: a line not shown goes to the next match after it.
+    qsizetype LineOfRow(int row) const override { return m_lines[size_t(row)]; }
+    int RowOfLine(qsizetype line) const override;
+    int NextMarkedRow(int row, bool forward) const override;
 
 private:
     void List();

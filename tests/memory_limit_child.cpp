@@ -14,8 +14,10 @@
 #include "application.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
-#include "modal_answer.h"
 #include "store_lines.h"
+#include "when_shown.h"
+
+#include <QFileDialog>
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -57,33 +59,11 @@ void Print(const QString &key, const QString &value)
     std::fflush(stdout);
 }
 
-// Answers every message box with OK, reporting it once `report` is set; cancels the file
-// dialog until `path` is set, then chooses it.
-struct Answers
+// Reports the boxes the program showed since the last call; none of them waited for an answer.
+void ReportBoxes(const QList<Messages::Shown> &boxes)
 {
-    bool report = false;
-    QString path;
-};
-
-void AnswerEverything(const Answers &answers)
-{
-    auto *timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [&answers] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (answers.report)
-                Print(u"box"_qs, box->text().replace(u"\r\n"_qs, u" / "_qs));
-            box->button(QMessageBox::Ok)->click();
-        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            if (answers.path.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(answers.path);
-            static_cast<QDialog *>(dialog)->accept();
-        }
-    });
-    timer->start(10);
+    for (const Messages::Shown &box : boxes)
+        Print(u"box"_qs, QString(box.text).replace(u"\r\n"_qs, u" / "_qs));
 }
 
 // Takes all the address space left, in blocks small enough for the heap, then gives a little
@@ -125,17 +105,15 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
     DictionaryFile file = ReadDictionaryFile(path);
     if (!file.IsValid())
         return 5;
-    form.Vocabulary().ReplaceAll(std::move(file.lines));
-    Answers answers;
-    AnswerEverything(answers);
-    // A box shown once before, so that its fonts and icons are loaded.
+    form.TheDictionary().ReplaceAll(std::move(file.lines));
+    // A box made once before, so that its fonts and icons are loaded.
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
+    Messages::TakeUnexpected();
     auto *view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
     view->setFocus();
     QTest::qWait(50);
     if (!LimitAddressSpace(64))
         return 4;
-    answers.report = true;
     Ballast ballast;
     ballast.Fill();
     if (mode == "count") {
@@ -145,7 +123,7 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     }
     ballast.Release();
-    answers.report = false;
+    ReportBoxes(Messages::TakeUnexpected());
     if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
         QTest::mouseClick(next, Qt::LeftButton);
     Count(form, u"кот"_qs);
@@ -163,6 +141,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: memory_limit_child load FILE HEADROOM_MB | count FILE | copy FILE\n");
         return 2;
     }
+    // Every box is answered as it comes, so that none waits for a person.
+    Messages::SetAnswerUnexpected(true);
     TMainForm form;
     form.findChild<QFileDialog *>(QStringLiteral("DiaOpen"))->setOption(QFileDialog::DontUseNativeDialog);
     form.show();
@@ -170,20 +150,22 @@ int main(int argc, char **argv)
         return 3;
     if (mode != "load")
         return Squeezed(form, mode, QString::fromLocal8Bit(argv[2]));
-    form.Vocabulary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
-    Answers answers;
-    AnswerEverything(answers);
-    // The file dialog starts threads of its own the first time it opens: before the limit.
+    form.TheDictionary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
+    // A load's boxes made once before the limit, so that their fonts and icons are loaded.
     auto *load = form.findChild<QPushButton *>(QStringLiteral("BtnLoad"));
+    Messages::SetNextAnswer(QMessageBox::Ok);
+    Messages::SetNextFileCancel();
     QTest::mouseClick(load, Qt::LeftButton);
     QTest::qWait(50);
     if (!LimitAddressSpace(QByteArray(argv[3]).toDouble()))
         return 4;
 
-    answers.report = true;
-    answers.path = QString::fromLocal8Bit(argv[2]);
+    const auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+    Messages::SetNextFileName(QString::fromLocal8Bit(argv[2]));
     QTest::mouseClick(load, Qt::LeftButton);
-    Print(u"lines"_qs, LinesOf(form.Vocabulary().Store()).join(u' '));
+    ReportBoxes({*confirmation});
+    ReportBoxes(Messages::TakeUnexpected());
+    Print(u"lines"_qs, LinesOf(form.TheDictionary().Store()).join(u' '));
 
     Count(form, u"кот"_qs);
     return 0;

@@ -704,6 +704,15 @@ private slots:
 
     void fileErrors_data()
     {
+        // The portable file access, which stands in for the POSIX one when the build asks for
+        // it, tells fewer kinds apart: Qt names no FIFO, device, loop of links or long name.
+        const auto posixOr = []([[maybe_unused]] FileProblem posix, [[maybe_unused]] FileProblem portable) {
+#ifdef SLOVAR_PORTABLE_PLATFORM
+            return portable;
+#else
+            return posix;
+#endif
+        };
         QTest::addColumn<QString>("kind");
         QTest::addColumn<FileProblem>("problem");
         QTest::newRow("missing file") << u"missing"_qs << FileProblem::NotFound;
@@ -711,13 +720,16 @@ private slots:
         QTest::newRow("file used as a folder") << u"under a file"_qs << FileProblem::NotFound;
         QTest::newRow("empty name") << u"empty"_qs << FileProblem::NotFound;
         QTest::newRow("directory") << u"directory"_qs << FileProblem::IsDirectory;
-        QTest::newRow("FIFO") << u"fifo"_qs << FileProblem::IsFifo;
+        QTest::newRow("FIFO") << u"fifo"_qs << posixOr(FileProblem::IsFifo, FileProblem::NotRegularFile);
         QTest::newRow("socket") << u"socket"_qs << FileProblem::NotRegularFile;
-        QTest::newRow("/dev/null") << u"/dev/null"_qs << FileProblem::IsDevice;
-        QTest::newRow("/dev/zero") << u"/dev/zero"_qs << FileProblem::IsDevice;
+        QTest::newRow("/dev/null") << u"/dev/null"_qs
+                                   << posixOr(FileProblem::IsDevice, FileProblem::NotRegularFile);
+        QTest::newRow("/dev/zero") << u"/dev/zero"_qs
+                                   << posixOr(FileProblem::IsDevice, FileProblem::NotRegularFile);
         QTest::newRow("no read permission") << u"unreadable"_qs << FileProblem::NoPermission;
-        QTest::newRow("loop of links") << u"loop"_qs << FileProblem::LinkLoop;
-        QTest::newRow("name too long") << u"long name"_qs << FileProblem::NameTooLong;
+        QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileProblem::LinkLoop, FileProblem::NotFound);
+        QTest::newRow("name too long")
+            << u"long name"_qs << posixOr(FileProblem::NameTooLong, FileProblem::NotFound);
     }
 
     void fileErrors()

@@ -30,7 +30,7 @@ class TestDictionaryView : public WindowFixture
 
     void Count(const QStringList &lines, const QString &word)
     {
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         EdWord()->setText(word);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
@@ -187,11 +187,32 @@ private slots:
         QCOMPARE(visited, expected);
     }
 
+    void onlyMarkedRowsArePaintedRed()
+    {
+        Count(Scattered, u"кот"_qs);
+        // Neither selected nor focused rows are drawn differently here: the view has no focus.
+        QVERIFY(!MemVoc()->hasFocus());
+        const QImage shot = MemVoc()->viewport()->grab().toImage();
+        for (int row = 0; row < Scattered.size(); ++row) {
+            const QRect rect = MemVoc()->visualRect(ViewModel()->index(row, 0));
+            int red = 0;
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    // Antialiased glyphs: red mixed with the background, never grey or black.
+                    const QColor c = shot.pixelColor(x, y);
+                    red += c.red() - std::max(c.green(), c.blue()) > 100;
+                }
+            }
+            QVERIFY2((red > 0) == ScatteredMatches.contains(row),
+                qPrintable(u"row %1: %2 red pixels"_qs.arg(row).arg(red)));
+        }
+    }
+
     void ctrlFShowsOnlyTheMatches()
     {
         Count(Scattered, u"кот"_qs);
-        QAbstractItemModelTester tester(ViewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         Press(Qt::Key_F, Qt::ControlModifier);
+        QAbstractItemModelTester tester(ViewModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(ViewModel()->rowCount(), 3);
         QCOMPARE(ShownWords(), (QStringList{u"ток"_qs, u"от"_qs, u"кто"_qs}));
         for (int row = 0; row < 3; ++row)
@@ -250,7 +271,7 @@ private slots:
         QVERIFY(InEditMode());
         QCOMPARE(ShownWords(), Scattered);
         for (int row = 0; row < Scattered.size(); ++row)
-            QVERIFY(!LineColour(row).isValid());
+            QCOMPARE(LineColour(row), PlainColour());
         QCOMPARE(SelectedRows().size(), Scattered.size());
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(ToolTipAt(QPoint(10, MemVoc()->viewport()->height() - 5)),
@@ -273,12 +294,12 @@ private slots:
     void keysDoNothingInEditMode()
     {
         QFETCH(QByteArray, focus);
-        Voc().ReplaceAll(Scattered);
+        TheDictionary().ReplaceAll(Scattered);
         // Red lines in edit mode, which a count never leaves: here F3 would have somewhere to go.
         LineBits marks(Scattered.size());
         for (int line : ScatteredMatches)
             marks.Set(line);
-        Voc().SetMarks(std::move(marks));
+        TheDictionary().SetMarks(std::move(marks));
         QWidget *focused = Control<QWidget>(focus.constData());
         focused->setFocus();
         MemVoc()->setCurrentIndex(ViewModel()->index(0, 0));
@@ -340,7 +361,7 @@ private slots:
         QFETCH(bool, resultMode);
         QFETCH(QString, shown);
         const QStringList lines{u"кот"_qs, QString(5000, u'о'), QString(60, u'т')};
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         if (resultMode) {
             EdWord()->setText(u"кот"_qs);
             QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
@@ -377,21 +398,21 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 21; ++i)
             lines << QString(i + 1, u'а');
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         QCOMPARE(ToolTipAt(below), u"В словаре 21 строка"_qs);
-        Voc().Delete(0);
+        TheDictionary().Delete(0);
         QCOMPARE(ToolTipAt(below), u"В словаре 20 строк"_qs);
         lines = QStringList(1001, QString());
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         QCOMPARE(ToolTipAt(below), u"В словаре 1 001 строка"_qs);
-        Voc().Clear();
+        TheDictionary().Clear();
         QCOMPARE(ToolTipAt(below), u"Словарь пуст"_qs);
     }
 
     void copyTakesWholeLines()
     {
         const QString longLine = QString(3000, u'к') + u"т"_qs;
-        Voc().ReplaceAll({u"лес"_qs, longLine, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, longLine, u"дом"_qs});
         MemVoc()->setFocus();
         QTest::keyClick(MemVoc(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
@@ -403,12 +424,12 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 300; ++i)
             lines.append(u"слово"_qs + QString(QChar(u'а' + i % 32)).repeated(i / 32 + 1));
-        Voc().ReplaceAll(lines);
+        TheDictionary().ReplaceAll(lines);
         QVERIFY(RowIsShown(0));
         EdWVoc()->setText(u"новое"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 301);
-        QCOMPARE(Voc().Line(300), u"новое"_qs);
+        QCOMPARE(TheDictionary().Count(), 301);
+        QCOMPARE(TheDictionary().Line(300), u"новое"_qs);
         QVERIFY(RowIsShown(300));
 
         // A refused word scrolls nowhere.

@@ -1,5 +1,5 @@
 // Hostile input through the window's own commands: files that are not what a dictionary file
-// should be, chosen in the real file dialog, and text pasted past the key filter. Each ends in a
+// should be, chosen in the file dialog, and text pasted past the key filter. Each ends in a
 // clear message or the error box, and the dictionary survives everything but a good new file.
 
 #include "window_fixture.h"
@@ -97,10 +97,9 @@ HostileFile Make(Source source, Outcome outcome)
 // What the window showed for one load.
 struct LoadSeen
 {
-    bool confirmed = false;
-    bool chosen = false;
-    bool unexpectedDialog = false;
-    SeenDialog report; // the box after the file was chosen, if any
+    std::shared_ptr<const Messages::Shown> confirmation;
+    std::shared_ptr<const Messages::Shown> chooser;
+    std::shared_ptr<const Messages::Shown> report; // the box after the file was chosen, if any
 };
 
 } // namespace
@@ -206,45 +205,18 @@ class TestHostileFiles : public WindowFixture
     }
 
     // Clicks the load button with the previous dictionary in place and answers the dialogs in
-    // their order: confirms, chooses `path`, runs `afterChoosing`, then records and closes the
-    // box that reports the result, if one comes. One timer drives all of it and dies with this
-    // call, so nothing is left waiting for a later test's dialogs.
+    // their order: confirms, chooses `path`, runs `afterChoosing` before the file is read, then
+    // records the box that reports the result, if one comes.
     LoadSeen ClickLoad(const QString &path, const std::function<void()> &afterChoosing = {})
     {
-        Voc().ReplaceAll(previous);
+        TheDictionary().ReplaceAll(previous);
         LoadSeen seen;
-        int waited = 0;
-        QTimer timer;
-        connect(&timer, &QTimer::timeout, &timer, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            // A large file shows its progress while it loads: that is no answer to wait for.
-            if (!modal || qobject_cast<QProgressDialog *>(modal))
-                return;
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!seen.confirmed && box) {
-                seen.confirmed = true;
-                box->button(QMessageBox::Ok)->click();
-            } else if (seen.confirmed && !seen.chosen && dialog) {
-                seen.chosen = true;
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
-                static_cast<QDialog *>(dialog)->accept(); // checks the name like the Open button
-                // The dialog has closed; the command reads the file only after this returns.
-                if (afterChoosing)
-                    afterChoosing();
-            } else if (seen.chosen && !seen.report.seen && box) {
-                seen.report.seen = true;
-                seen.report.text = box->text();
-                seen.report.icon = box->icon();
-                box->button(QMessageBox::Ok)->click();
-            } else if (++waited > 500) {
-                // Not a dialog this load should show, or one already answered that stays open.
-                seen.unexpectedDialog = true;
-                modal->close();
-            }
-        });
-        timer.start(10);
+        seen.confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        seen.chooser = Messages::SetNextFileName(path, afterChoosing);
+        seen.report = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        if (!seen.report->seen)
+            Messages::ClearPresets(); // a good file shows no box
         return seen;
     }
 
@@ -344,13 +316,18 @@ private slots:
         });
 
         const LoadSeen seen = ClickLoad(path, afterChoosing);
-        QVERIFY(seen.confirmed);
-        QVERIFY(seen.chosen);
-        QVERIFY(!seen.unexpectedDialog);
+        QVERIFY(seen.confirmation->seen);
+        QVERIFY(seen.chooser->seen);
+        // A refused file that UTF-8 or LF line ends explain brings a question after its box; left
+        // unanswered, it is answered «Нет» and the dictionary stays.
+        for (const Messages::Shown &unexpected : Messages::TakeUnexpected()) {
+            QCOMPARE(file.outcome, Outcome::Refused);
+            QCOMPARE(unexpected.icon, QMessageBox::Question);
+        }
         NothingEscaped();
         QVERIFY(InEditMode());
 
-        const SeenDialog &report = seen.report;
+        const Messages::Shown &report = *seen.report;
         switch (file.outcome) {
         case Outcome::Refused:
             QVERIFY(report.seen);
@@ -367,20 +344,21 @@ private slots:
         case Outcome::Loads:
             QVERIFY2(!report.seen, qPrintable(report.text));
             if (file.source == Source::LongLine)
-                QCOMPARE(VocLines(), QStringList{QString(10 * Megabyte, u'о')});
+                QCOMPARE(DictionaryLines(), QStringList{QString(10 * Megabyte, u'о')});
             else
-                QCOMPARE(VocLines(), file.lines);
+                QCOMPARE(DictionaryLines(), file.lines);
             return;
         case Outcome::LoadsUnlessOutOfMemory:
             if (report.seen) {
                 QVERIFY2(report.text.contains(u"недостаточно памяти"_qs), qPrintable(report.text));
                 break;
             }
-            QCOMPARE(Voc().Count(), file.lineCount);
-            QCOMPARE(Voc().Line(Voc().Count() - 1), u"z"_qs.repeated(Voc().Line(Voc().Count() - 1).size()));
+            QCOMPARE(TheDictionary().Count(), file.lineCount);
+            QCOMPARE(TheDictionary().Line(TheDictionary().Count() - 1),
+                u"z"_qs.repeated(TheDictionary().Line(TheDictionary().Count() - 1).size()));
             return;
         }
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         CountsThePreviousDictionary();
     }
 
@@ -392,12 +370,12 @@ private slots:
         Paste(EdWord(), word);
         QCOMPARE(EdWord()->text(), word);
 
-        Voc().ReplaceAll({u"кот"_qs, u"лес"_qs, u"молоко"_qs, u"сыр"_qs, u"Дом"_qs, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs, u"лес"_qs, u"молоко"_qs, u"сыр"_qs, u"Дом"_qs, u"дом"_qs});
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"4"_qs);
-        QCOMPARE(Voc().IsMarked(3), false);
-        QCOMPARE(Voc().IsMarked(5), false); // «дом» counts once, with «Дом»
+        QCOMPARE(TheDictionary().IsMarked(3), false);
+        QCOMPARE(TheDictionary().IsMarked(5), false); // «дом» counts once, with «Дом»
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
     }
 
@@ -434,7 +412,7 @@ private slots:
         Paste(EdWVoc(), pasted);
         QCOMPARE(EdWVoc()->text(), pasted);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"кот"_qs, pasted}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, pasted}));
 
         Paste(EdWord(), word);
         QCOMPARE(EdWord()->text(), word);

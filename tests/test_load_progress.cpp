@@ -64,9 +64,9 @@ class TestLoadProgress : public WindowFixture
     // sets up the answers to what comes after those two.
     void ClickLoad(const std::function<void()> &answerMore = {})
     {
-        Voc().ReplaceAll(previous);
-        auto confirmation = AnswerNextBox(QMessageBox::Ok);
-        auto chooser = AnswerFileDialog(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
+        TheDictionary().ReplaceAll(previous);
+        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
         if (answerMore)
             answerMore();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
@@ -84,7 +84,7 @@ private slots:
         Load()->SetReader(reader);
         progressShown = 0;
         ClickLoad();
-        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
         QCOMPARE(progressShown, 0);
     }
 
@@ -143,7 +143,7 @@ private slots:
         QVERIFY2(seen->bar > 0, qPrintable(QString::number(seen->bar)));
         // Back at once, with the dictionary as it was, and no error shown (cleanup checks
         // that no box is left open; an error box would have waited for an answer).
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         QVERIFY(InEditMode());
         QTRY_VERIFY(*reader.stoppedAt >= 0);
         QVERIFY(*reader.stoppedAt < reader.steps);
@@ -167,7 +167,7 @@ private slots:
         };
         ClickLoad();
         QVERIFY(shown);
-        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
         QCOMPARE(EdWVoc()->text(), QString());
     }
 
@@ -184,7 +184,7 @@ private slots:
         ClickLoad();
         QVERIFY(shown);
         QVERIFY(!form->isVisible());
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
         QTRY_VERIFY(*reader.stoppedAt >= 0);
     }
 
@@ -195,18 +195,18 @@ private slots:
         Load()->SetReader(reader);
         QStringList duringLoad;
         QTimer::singleShot(100, this, [&] {
-            duringLoad = VocLines(); // the new dictionary comes only at the end
+            duringLoad = DictionaryLines(); // the new dictionary comes only at the end
             QTest::mouseClick(Button("BtnClear"), Qt::LeftButton);
             Type(EdWVoc(), u"кот"_qs);
             QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
         });
         ClickLoad();
         QCOMPARE(duringLoad, previous);
-        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
         QCOMPARE(EdWVoc()->text(), QString());
         // Nothing given during the load acts afterwards either.
         QTest::qWait(50);
-        QCOMPARE(VocLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
         // And the window takes input again.
         Type(EdWVoc(), u"кот"_qs);
         QCOMPARE(EdWVoc()->text(), u"кот"_qs);
@@ -220,12 +220,12 @@ private slots:
             file.path = path;
             return file;
         });
-        std::shared_ptr<SeenDialog> error;
-        ClickLoad([&error] { error = AnswerNextBox(); });
+        std::shared_ptr<const Messages::Shown> error;
+        ClickLoad([&error] { error = Messages::SetNextAnswer(QMessageBox::Ok); });
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(u"недостаточно памяти"_qs), qPrintable(error->text));
-        QCOMPARE(VocLines(), previous);
+        QCOMPARE(DictionaryLines(), previous);
     }
 };
 

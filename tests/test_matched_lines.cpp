@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(Shown(matches), (QStringList{u"ток"_qs, u"от"_qs, u"кто"_qs}));
         QCOMPARE(matches.index(1, 0).data().toString(), u"от"_qs);
         QCOMPARE(matches.index(1, 0).data(Dictionary::MarkedRole).toBool(), true);
-        QCOMPARE(matches.LineOf(2), 5);
+        QCOMPARE(matches.LineOfRow(2), 5);
         QCOMPARE(matches.mapToSource(matches.index(2, 0)), d.index(5));
         QCOMPARE(matches.mapFromSource(d.index(3)), matches.index(1, 0));
         QVERIFY(!matches.mapFromSource(d.index(2)).isValid()); // not a match
@@ -78,7 +78,7 @@ private slots:
         d.SetMarks(Bits(7, {1, 3, 5}));
         MatchedLines matches;
         matches.setSourceModel(&d);
-        QCOMPARE(matches.RowFrom(line), row);
+        QCOMPARE(matches.RowOfLine(line), row);
     }
 
     void noMatchesNoRows()
@@ -90,7 +90,7 @@ private slots:
         matches.setSourceModel(&d);
         QCOMPARE(matches.rowCount(), 0);
         QVERIFY(!matches.hasChildren());
-        QCOMPARE(matches.RowFrom(0), -1);
+        QCOMPARE(matches.RowOfLine(0), -1);
     }
 
     // Whatever happens to the dictionary, the rows stay its marked lines, and every change

@@ -81,7 +81,7 @@ private slots:
             QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
         };
         QTest::mouseClick(load, Qt::LeftButton);
-        QCOMPARE(form->Vocabulary().Count(), 2);
+        QCOMPARE(form->TheDictionary().Count(), 2);
 
         // The confirmation over a full dictionary, cancelled.
         m_onShown = [](QWidget *dialog) {

@@ -1,17 +1,19 @@
 #include "UMain.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
-#include "modal_answer.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
 #include "store_lines.h"
+#include "when_shown.h"
 #include "words.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHash>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -306,10 +308,14 @@ private slots:
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto chooser = AnswerFileDialog(PathOf(initialName));
+        // The real dialog, the name typed into its name field and confirmed as Open does.
+        WhenShown<QFileDialog> chooser([path = PathOf(initialName)](QFileDialog *shown) {
+            shown->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
+            static_cast<QDialog *>(shown)->accept();
+        });
         QTest::mouseClick(form.findChild<QPushButton *>(u"BtnLoad"_qs), Qt::LeftButton);
-        QVERIFY(chooser->seen);
-        QCOMPARE(form.Vocabulary().Count(), ReportedCounts().value(u"initial"_qs));
+        QVERIFY(chooser.Fired());
+        QCOMPARE(form.TheDictionary().Count(), ReportedCounts().value(u"initial"_qs));
     }
 };
 

@@ -55,7 +55,7 @@ private slots:
         QFETCH(QStringList, dictionary);
         QFETCH(QString, word);
         QFETCH(QString, number);
-        Voc().ReplaceAll(dictionary);
+        TheDictionary().ReplaceAll(dictionary);
         EdWord()->setText(word);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());

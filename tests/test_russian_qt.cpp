@@ -64,12 +64,20 @@ private slots:
         EdWVoc()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
         QString cancel;
-        OnNextModal<QMessageBox>([&cancel](QMessageBox *box) {
+        // The real confirmation box, answered with its «Отмена».
+        Messages::Shown seen;
+        WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
             cancel = box->button(QMessageBox::Cancel)->text();
             box->button(QMessageBox::Cancel)->click();
         });
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(answer.Fired());
         QCOMPARE(cancel, u"Отмена"_qs);
+        QCOMPARE(seen.text, Msg::ConfirmLoad);
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QCOMPARE(seen.defaultButton, QMessageBox::Ok);
+        QCOMPARE(TheDictionary().Count(), 1);
     }
 };
 

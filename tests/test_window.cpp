@@ -15,7 +15,7 @@ private slots:
         QCOMPARE(form->windowTitle(), u"Словарь"_qs);
         QCOMPARE(form->size(), QSize(558, 279));
         QCOMPARE(form->minimumSize(), form->maximumSize());
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QCOMPARE(MemVoc()->model()->rowCount(), 0);
         QVERIFY(InEditMode());
         QCOMPARE(QApplication::focusWidget(), EdWord());
@@ -146,7 +146,7 @@ private slots:
         QFETCH(bool, inResultMode);
         QFETCH(int, linesAfter);
         QFETCH(bool, resultModeAfter);
-        Voc().ReplaceAll({u"лес"_qs, u"кот"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"кот"_qs});
         EdWord()->setText(u"кот"_qs);
         EdWVoc()->setText(u"дом"_qs);
         if (inResultMode) {
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(clicked.size(), 0);
         QTest::keyClick(pressed, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(clicked.size(), 1);
-        QCOMPARE(Voc().Count(), linesAfter);
+        QCOMPARE(TheDictionary().Count(), linesAfter);
         QVERIFY(resultModeAfter ? InResultMode() : InEditMode());
     }
 
@@ -178,7 +178,7 @@ private slots:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        Voc().ReplaceAll({u"кот"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs});
         QList<std::shared_ptr<QSignalSpy>> spies;
         for (QPushButton *button : form->findChildren<QPushButton *>())
             spies.append(std::make_shared<QSignalSpy>(button, &QAbstractButton::clicked));
@@ -190,7 +190,7 @@ private slots:
         }
         for (const auto &spy : spies)
             QCOMPARE(spy->size(), 0);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
         QVERIFY(InEditMode());
     }
 
@@ -222,17 +222,17 @@ private slots:
         EdWVoc()->setFocus();
         Type(EdWVoc(), u"Кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         Type(EdWVoc(), u"кот"_qs);
         ClickExpectingMessage("BtnAdd", Msg::WordExists);
-        QCOMPARE(VocLines(), QStringList{u"Кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"дом"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"Кот"_qs, u"дом"_qs}));
     }
 
     void emptyFieldAsksForAWord_data()
@@ -248,35 +248,35 @@ private slots:
         QFETCH(QByteArray, button);
         // With an empty dictionary too: the word is checked first.
         ClickExpectingMessage(button.constData(), Msg::EnterWord);
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QVERIFY(InEditMode());
     }
 
     void deleteRemovesTheFirstEqualLine()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"Кот"_qs, u"дом"_qs, u"кот"_qs});
         EdWVoc()->setText(u"КОТ"_qs);
         QTest::mouseClick(Button("BtnDel"), Qt::LeftButton);
-        QCOMPARE(VocLines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"лес"_qs, u"дом"_qs, u"кот"_qs}));
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"сад"_qs);
         ClickExpectingMessage("BtnDel", Msg::NoSuchWord);
-        QCOMPARE(Voc().Count(), 3);
+        QCOMPARE(TheDictionary().Count(), 3);
         QCOMPARE(EdWVoc()->text(), QString());
     }
 
     void clearEmptiesAtOnceAndKeepsTheFields()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"дом"_qs});
         EdWord()->setText(u"слово"_qs);
         EdWVoc()->setText(u"лес"_qs);
         QTest::mouseClick(Button("BtnClear"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
         QCOMPARE(EdWord()->text(), u"слово"_qs);
         QCOMPARE(EdWVoc()->text(), u"лес"_qs);
         QTest::mouseClick(Button("BtnClear"), Qt::LeftButton); // nothing to clear: no message
-        QCOMPARE(Voc().Count(), 0);
+        QCOMPARE(TheDictionary().Count(), 0);
     }
 
     void countNeedsADictionary()
@@ -289,7 +289,7 @@ private slots:
 
     void countShowsTheResultAndContinueRestores()
     {
-        Voc().ReplaceAll({u"ток"_qs, u"кто"_qs, u"от"_qs, u"кит"_qs, u"т"_qs});
+        TheDictionary().ReplaceAll({u"ток"_qs, u"кто"_qs, u"от"_qs, u"кит"_qs, u"т"_qs});
         EdWord()->setText(u"кот"_qs);
         EdWVoc()->setText(u"дом"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
@@ -299,7 +299,7 @@ private slots:
         const QColor red(255, 0, 0);
         for (int row : {0, 1, 2, 4})
             QCOMPARE(LineColour(row), red);
-        QVERIFY(!LineColour(3).isValid());
+        QCOMPARE(LineColour(3), PlainColour());
         // The selection is left on the last line coloured: «ток», the greatest match.
         QCOMPARE(MemVoc()->currentIndex().row(), 0);
         QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 1);
@@ -312,7 +312,7 @@ private slots:
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         QVERIFY(InEditMode());
         for (int row = 0; row < 5; ++row)
-            QVERIFY(!LineColour(row).isValid());
+            QCOMPARE(LineColour(row), PlainColour());
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(EdWVoc()->text(), u"дом"_qs);
         QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 5);
@@ -320,29 +320,29 @@ private slots:
 
     void countWithoutMatchesSaysZero()
     {
-        Voc().ReplaceAll({u"лес"_qs, QString()});
+        TheDictionary().ReplaceAll({u"лес"_qs, QString()});
         EdWord()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
-        QVERIFY(!LineColour(0).isValid());
+        QCOMPARE(LineColour(0), PlainColour());
     }
 
     void resultModeBlocksEditing()
     {
-        Voc().ReplaceAll({u"кот"_qs});
+        TheDictionary().ReplaceAll({u"кот"_qs});
         EdWord()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
         for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"})
             QTest::mouseClick(Button(name), Qt::LeftButton);
-        QCOMPARE(VocLines(), QStringList{u"кот"_qs});
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
         QCOMPARE(LblCount()->text(), Msg::CountCaption + u"1"_qs);
     }
 
     void copyFromTheDictionaryView()
     {
-        Voc().ReplaceAll({u"лес"_qs, u"дом"_qs, u"сад"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"дом"_qs, u"сад"_qs});
         MemVoc()->setFocus();
         MemVoc()->selectionModel()->select(MemVoc()->model()->index(2, 0), QItemSelectionModel::Select);
         MemVoc()->selectionModel()->select(MemVoc()->model()->index(0, 0), QItemSelectionModel::Select);
@@ -386,24 +386,51 @@ private slots:
         QCOMPARE(WithFullStop(message), shown);
     }
 
+    void plainMessageIsTheRealBox()
+    {
+        Messages::Shown seen;
+        bool modal = false;
+        WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            modal = box->isModal();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
+        QVERIFY(answer.Fired());
+        QVERIFY(modal);
+        QCOMPARE(seen.text, Msg::EnterWord);
+        QCOMPARE(seen.icon, QMessageBox::NoIcon);
+        QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(seen.title, ApplicationTitle());
+    }
+
     void escapedErrorIsShownAndTheProgramGoesOn()
     {
         struct Failing : QObject
         {
             bool event(QEvent *) override { throw std::runtime_error("Сбой при чтении"); }
         } failing;
-        auto seen = AnswerNextBox();
+        // The real error box, opened and closed with OK.
+        Messages::Shown seen;
+        bool modal = false;
+        WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+            seen = Messages::Describe(*box);
+            modal = box->isModal();
+            box->button(QMessageBox::Ok)->click();
+        });
         QEvent event(QEvent::User);
         QCOMPARE(QApplication::sendEvent(&failing, &event), false);
-        QVERIFY(seen->seen);
-        QCOMPARE(seen->text, u"Сбой при чтении."_qs);
-        QCOMPARE(seen->icon, QMessageBox::Critical);
-        QCOMPARE(seen->title, ApplicationTitle());
+        QVERIFY(answer.Fired());
+        QVERIFY(modal);
+        QCOMPARE(seen.text, u"Сбой при чтении."_qs);
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.title, ApplicationTitle());
+        QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
 
         // The window still works.
         EdWVoc()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
-        QCOMPARE(Voc().Count(), 1);
+        QCOMPARE(TheDictionary().Count(), 1);
     }
 };
 

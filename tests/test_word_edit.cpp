@@ -3,37 +3,10 @@
 #include "word_edit.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 
 namespace {
-
-// Records every message box shown while it lives and answers it with OK when it is shown, so
-// that a box nobody expected fails the test instead of waiting for an answer.
-class BoxWatch final : public QObject
-{
-public:
-    BoxWatch() { qApp->installEventFilter(this); }
-
-    QList<SeenDialog> seen;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *box = qobject_cast<QMessageBox *>(watched);
-        if (!box || event->type() != QEvent::Show)
-            return false;
-        SeenDialog dialog;
-        dialog.seen = true;
-        dialog.title = box->windowTitle();
-        dialog.text = box->text();
-        dialog.icon = box->icon();
-        for (QAbstractButton *b : box->buttons())
-            dialog.buttons.append(box->standardButton(b));
-        seen.append(dialog);
-        QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
-        return false;
-    }
-};
 
 enum class Paste { ShiftInsert, MiddleClick, Drop };
 
@@ -118,14 +91,13 @@ private slots:
         QFETCH(int, how);
         QFETCH(QString, pasted);
         QFETCH(QString, shown);
-        BoxWatch boxes;
         for (QLineEdit *edit : Fields()) {
             edit->setText(shown == u"кот"_qs ? shown : QString());
             PasteInto(edit, pasted, Paste(how));
             QCOMPARE(edit->text(), shown);
         }
         QTest::qWait(20);
-        QCOMPARE(boxes.seen.size(), 0);
+        QCOMPARE(Messages::TakeUnexpected().size(), 0);
     }
 
     void linesAfterACutAreNotMovedAway()
@@ -140,7 +112,7 @@ private slots:
     void pastedLinesAddOneWord()
     {
         // The fault as it was seen: two lines copied from the view and pasted became one entry.
-        Voc().ReplaceAll({u"лес"_qs, u"сад"_qs});
+        TheDictionary().ReplaceAll({u"лес"_qs, u"сад"_qs});
         MemVoc()->setFocus();
         MemVoc()->selectAll();
         QTest::keyClick(MemVoc(), Qt::Key_C, Qt::ControlModifier);
@@ -149,7 +121,7 @@ private slots:
         QTest::keyClick(EdWVoc(), Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(EdWVoc()->text(), u"лес"_qs);
         ClickExpectingMessage("BtnAdd", Msg::WordExists);
-        QCOMPARE(VocLines(), (QStringList{u"лес"_qs, u"сад"_qs}));
+        QCOMPARE(DictionaryLines(), (QStringList{u"лес"_qs, u"сад"_qs}));
     }
 
     void longPasteIsRefusedWhole_data()
@@ -186,25 +158,63 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(int, lengthAfter);
         for (QLineEdit *edit : Fields()) {
-            BoxWatch boxes;
+            const auto refusal = lengthAfter < 0 ? Messages::SetNextAnswer(QMessageBox::Ok) : nullptr;
             const QString before(present, u'а');
             edit->setText(before);
             edit->setCursorPosition(present);
             if (selectAll)
                 edit->selectAll();
             PasteInto(edit, pasted, Paste(how));
-            QTRY_COMPARE(boxes.seen.size(), lengthAfter < 0 ? 1 : 0);
-            if (lengthAfter < 0) {
+            if (refusal) {
+                // A drop refuses after it has returned, from the event loop.
+                QTRY_VERIFY(refusal->seen);
                 QCOMPARE(edit->text(), before);
-                const SeenDialog &box = boxes.seen.constFirst();
+                const Messages::Shown &box = *refusal;
                 QCOMPARE(box.text, u"Слово слишком длинное: не больше 100 000 букв."_qs);
                 QCOMPARE(box.icon, QMessageBox::NoIcon);
                 QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
                 QCOMPARE(box.title, ApplicationTitle());
             } else {
+                QTest::qWait(20);
+                QCOMPARE(Messages::TakeUnexpected().size(), 0);
                 QCOMPARE(edit->text().size(), lengthAfter);
             }
         }
+    }
+
+    void loneFieldAsksItsHandler()
+    {
+        WordEdit edit;
+        QString asked;
+        edit.SetKeyPressHandler([&asked](QChar &key) {
+            asked.append(key);
+            if (key == u'ж')
+                key = QChar();
+        });
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        Type(&edit, u"кожа"_qs);
+        QCOMPARE(edit.text(), u"коа"_qs);
+        QCOMPARE(asked, u"кожа"_qs);
+
+        // Focus movement is not typing; Ctrl with a letter types its control character.
+        QTest::keyClick(&edit, Qt::Key_Tab);
+        QCOMPARE(asked, u"кожа"_qs);
+        QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(asked, u"кожа\u0003"_qs);
+
+        // An input method's commit keeps what the handler keeps.
+        QInputMethodEvent commit;
+        commit.setCommitString(u"жук"_qs);
+        QApplication::sendEvent(&edit, &commit);
+        QCOMPARE(edit.text(), u"коаук"_qs);
+
+        // A paste is not typed: the handler is not asked.
+        asked.clear();
+        QGuiApplication::clipboard()->setText(u"жж"_qs);
+        QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(edit.text(), u"коаукжж"_qs);
+        QCOMPARE(asked, QString());
     }
 
     void typingStopsAtTheLimit()

@@ -2,9 +2,10 @@
 
 #include "UMain.h"
 #include "dictionary.h"
+#include "dictionary_view.h"
 #include "messages.h"
-#include "modal_answer.h"
 #include "store_lines.h"
+#include "when_shown.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -64,8 +65,8 @@ protected:
     QLabel *LblCount() { return Control<QLabel>("LblCount"); }
     QListView *MemVoc() { return Control<QListView>("MemVoc"); }
     QFileDialog *DiaOpen() { return Control<QFileDialog>("DiaOpen"); }
-    Dictionary &Voc() { return form->Vocabulary(); }
-    QStringList VocLines() { return LinesOf(Voc().Store()); }
+    Dictionary &TheDictionary() { return form->TheDictionary(); }
+    QStringList DictionaryLines() { return LinesOf(TheDictionary().Store()); }
 
     bool InEditMode()
     {
@@ -90,7 +91,7 @@ protected:
     // Clicks a button expecting exactly one plain message box with `text`.
     void ClickExpectingMessage(const char *button, const QString &text)
     {
-        auto seen = AnswerNextBox();
+        auto seen = Messages::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button(button), Qt::LeftButton);
         QVERIFY2(seen->seen, button);
         QCOMPARE(seen->text, text);
@@ -99,14 +100,15 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    QColor LineColour(int row)
-    {
-        return MemVoc()->model()->index(row, 0).data(Qt::ForegroundRole).value<QColor>();
-    }
+    // The colour the view paints a row's text with, unselected.
+    QColor LineColour(int row) { return Control<DictionaryView>("MemVoc")->TextColour(row); }
+    QColor PlainColour() { return MemVoc()->palette().color(QPalette::Text); }
 
 protected slots:
     void init()
     {
+        // A box nobody answered is recorded rather than left waiting; cleanup fails the test.
+        Messages::SetAnswerUnexpected(true);
         form = new TMainForm;
         DiaOpen()->setOption(QFileDialog::DontUseNativeDialog);
         form->show();
@@ -118,6 +120,11 @@ protected slots:
     {
         delete form;
         form = nullptr;
+        const qsizetype pending = Messages::PendingPresets();
+        Messages::ClearPresets();
+        QCOMPARE(pending, 0);
+        for (const Messages::Shown &shown : Messages::TakeUnexpected())
+            QFAIL(qPrintable(u"unexpected dialog: "_qs + shown.title + u": "_qs + shown.text));
         QTest::qWait(20);
         for (QWidget *w : QApplication::topLevelWidgets())
             QVERIFY2(!w->isVisible(), qPrintable(u"left open: "_qs + w->metaObject()->className()));

@@ -18,13 +18,9 @@
 #include "words.h"
 #include "wrap_button.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,19 +50,6 @@ QFont DesignFont(int pixelSize, bool bold = false)
     return font;
 }
 
-// The character a key press types, as a Windows edit control would receive it:
-// Ctrl with a letter types the matching control character (Ctrl+C is U+0003).
-QString TypedText(const QKeyEvent *event)
-{
-    const int key = event->key();
-    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-    if (control && key >= Qt::Key_A && key <= Qt::Key_Z)
-        return QString(QChar(char16_t(key - Qt::Key_A + 1)));
-    if (control && key == Qt::Key_Backspace)
-        return QString(QChar(char16_t(0x7F)));
-    return event->text();
-}
-
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
@@ -84,7 +67,7 @@ void TMainForm::CreateControls()
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    m_vocabulary = new Dictionary(this);
+    m_dictionary = new Dictionary(this);
     m_load = new DictionaryLoad(this);
 
     auto place = [this](QWidget *control, const char *name, int left, int top, int width, int height) {
@@ -129,7 +112,7 @@ void TMainForm::CreateControls()
 
     MemVoc = new DictionaryView(this);
     place(MemVoc, "MemVoc", 335, 0, 223, 279);
-    MemVoc->SetDictionary(m_vocabulary);
+    MemVoc->SetDictionary(m_dictionary);
     MemVoc->setFont(DesignFont(11));
     m_resultKeys = new ResultKeys(this, MemVoc);
 
@@ -141,8 +124,8 @@ void TMainForm::CreateControls()
     OfferReadyDictionaries(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
 
-    for (QLineEdit *edit : {EdWord, EdWVoc}) {
-        edit->installEventFilter(this);
+    for (WordEdit *edit : {EdWord, EdWVoc}) {
+        edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
         edit->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](QPoint at) {
             if (!PopMen->isEmpty())
@@ -186,43 +169,9 @@ void TMainForm::CreateControls()
 
 void TMainForm::FormCreate()
 {
-    m_vocabulary->Clear();
+    m_dictionary->Clear();
     LblCount->setVisible(false);
     BtnCon->setVisible(false);
-}
-
-bool TMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != EdWord && watched != EdWVoc)
-        return QWidget::eventFilter(watched, event);
-
-    if (event->type() == QEvent::KeyPress) {
-        const auto *keyEvent = static_cast<QKeyEvent *>(event);
-        // Focus movement is not typing.
-        if (keyEvent->key() == Qt::Key_Tab || keyEvent->key() == Qt::Key_Backtab)
-            return false;
-        for (QChar key : TypedText(keyEvent)) {
-            EdWordKeyPress(key);
-            if (key.isNull())
-                return true;
-        }
-    } else if (event->type() == QEvent::InputMethod) {
-        // Text composed by an input method is typed too, a character at a time. A Backspace
-        // in it would be inserted as a character, not delete one, so only letters stay.
-        auto *imEvent = static_cast<QInputMethodEvent *>(event);
-        QString letters;
-        for (QChar key : imEvent->commitString()) {
-            EdWordKeyPress(key);
-            if (!key.isNull() && key != u'\b')
-                letters.append(key);
-        }
-        // With no letter left the commit is dropped whole, as a dropped key press is.
-        if (letters.isEmpty())
-            imEvent->setCommitString(QString());
-        else if (letters.size() != imEvent->commitString().size())
-            imEvent->setCommitString(letters, imEvent->replacementStart(), imEvent->replacementLength());
-    }
-    return false;
 }
 
 void TMainForm::EdWordKeyPress(QChar &key)
@@ -235,7 +184,7 @@ void TMainForm::BtnAddClick()
     const QString word = EdWVoc->text();
     if (word.isEmpty())
         ShowMessage(this, Msg::EnterWord);
-    else if (m_vocabulary->AddIfAbsent(word))
+    else if (m_dictionary->AddIfAbsent(word))
         MemVoc->scrollToBottom(); // the new word is the last line
     else
         ShowMessage(this, Msg::WordExists);
@@ -248,36 +197,32 @@ void TMainForm::BtnDelClick()
     if (word.isEmpty()) {
         ShowMessage(this, Msg::EnterWord);
     } else {
-        const qsizetype line = m_vocabulary->IndexOf(word);
+        const qsizetype line = m_dictionary->IndexOf(word);
         if (line == -1)
             ShowMessage(this, Msg::NoSuchWord);
         else
-            m_vocabulary->Delete(line);
+            m_dictionary->Delete(line);
     }
     EdWVoc->clear();
 }
 
 void TMainForm::BtnClearClick()
 {
-    m_vocabulary->Clear();
+    m_dictionary->Clear();
 }
 
 void TMainForm::BtnLoadClick()
 {
-    if (m_vocabulary->Count() > 0 && !ConfirmLoad(this))
+    if (m_dictionary->Count() > 0 && !ConfirmLoad(this))
         return;
 
     // The dictionary stays as it is until a new one has been read in full.
     if (!m_lastFile.isEmpty())
         DiaOpen->selectFile(m_lastFile);
-    const bool chosen = DiaOpen->exec() == QDialog::Accepted && !DiaOpen->selectedFiles().isEmpty();
-    // A name typed quickly and confirmed with Enter can leave the name completer's
-    // popup open after the dialog has closed; it would swallow the next click.
-    for (QCompleter *completer : DiaOpen->findChildren<QCompleter *>())
-        completer->popup()->hide();
-    if (!chosen)
+    const QString chosen = Messages::ChooseFile(*DiaOpen);
+    if (chosen.isNull())
         return;
-    m_lastFile = DiaOpen->selectedFiles().constFirst();
+    m_lastFile = chosen;
 
     DictionaryFile file = m_load->Run(m_lastFile);
     if (file.problem == FileProblem::InvalidText) {
@@ -298,7 +243,7 @@ void TMainForm::BtnLoadClick()
         ShowErrorBox(this, FileProblemMessage(file));
         return;
     }
-    m_vocabulary->ReplaceAll(std::move(file.lines));
+    m_dictionary->ReplaceAll(std::move(file.lines));
     MemVoc->scrollToTop(); // a new dictionary opens at its first line
 }
 
@@ -325,14 +270,14 @@ void TMainForm::BtnMainClick()
         ShowMessage(this, Msg::EnterWord);
         return;
     }
-    if (m_vocabulary->Count() == 0) {
+    if (m_dictionary->Count() == 0) {
         ShowMessage(this, Msg::FillDictionary);
         return;
     }
     SetEditMode(false);
 
-    PlacementCount result = CountPlacements(word, m_vocabulary->Store());
-    m_vocabulary->SetMarks(std::move(result.matched));
+    PlacementCount result = CountPlacements(word, m_dictionary->Store());
+    m_dictionary->SetMarks(std::move(result.matched));
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
@@ -342,7 +287,7 @@ void TMainForm::BtnMainClick()
 void TMainForm::BtnConClick()
 {
     SetEditMode(true);
-    m_vocabulary->UnmarkAll();
+    m_dictionary->UnmarkAll();
     MemVoc->selectAll();
     EdWord->clear();
 }

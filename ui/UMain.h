@@ -7,13 +7,27 @@ class DictionaryLoad;
 class DictionaryView;
 class QFileDialog;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class ResultKeys;
+class WordEdit;
 
 // The program's one window: counting controls on the left, dictionary editing
 // in the middle, the dictionary itself on the right.
+//
+// The window's design fixes these names (each control's objectName is its name):
+//   UMain      this file pair, the window's unit
+//   TMainForm  the window; FormCreate sets it up as the program starts
+//   EdWord     the word whose letters are counted (left)
+//   BtnMain    «Посчитать»: counts, marks the matches and shows the result mode
+//   LblCount   the count's result
+//   BtnCon     «Далее»: back from the result to the edit mode
+//   EdWVoc     the word to add to or delete from the dictionary (middle)
+//   BtnAdd, BtnDel, BtnClear, BtnLoad   add, delete, clear, load from a file
+//   DiaOpen    the open file dialog of BtnLoad
+//   MemVoc     the dictionary's view (right)
+//   PopMen     the entry fields' context menu, empty: a right click opens nothing
+// Handlers are the control's name and the event (BtnAddClick, EdWordKeyPress).
 class TMainForm final : public QWidget
 {
     Q_OBJECT
@@ -21,16 +35,13 @@ class TMainForm final : public QWidget
 public:
     explicit TMainForm(QWidget *parent = nullptr);
 
-    Dictionary &Vocabulary() const { return *m_vocabulary; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    Dictionary &TheDictionary() const { return *m_dictionary; }
 
 private:
     void CreateControls();
     void FormCreate();
 
-    // The key filter of both entry fields: `key` becomes U+0000 when the
+    // The key-press handler of both entry fields: `key` becomes U+0000 when the
     // typed character is to be dropped.
     void EdWordKeyPress(QChar &key);
     void BtnAddClick();
@@ -43,12 +54,12 @@ private:
     // Edit mode (true) enables the editing controls; result mode shows the count.
     void SetEditMode(bool edit);
 
-    QLineEdit *EdWord = nullptr;
+    WordEdit *EdWord = nullptr;
     QPushButton *BtnAdd = nullptr;
     QPushButton *BtnDel = nullptr;
     QPushButton *BtnClear = nullptr;
     QPushButton *BtnLoad = nullptr;
-    QLineEdit *EdWVoc = nullptr;
+    WordEdit *EdWVoc = nullptr;
     QFileDialog *DiaOpen = nullptr;
     QPushButton *BtnMain = nullptr;
     QLabel *LblCount = nullptr;
@@ -56,7 +67,7 @@ private:
     DictionaryView *MemVoc = nullptr;
     QMenu *PopMen = nullptr;
 
-    Dictionary *m_vocabulary = nullptr;
+    Dictionary *m_dictionary = nullptr;
     DictionaryLoad *m_load = nullptr;
     ResultKeys *m_resultKeys = nullptr;
     QString m_lastFile; // offered again the next time DiaOpen opens

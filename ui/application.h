@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-// The application object. An exception that escapes an event handler ends up
-// here, is shown in the error box, and the program goes on.
+// The application object. Each command catches and shows its own failures (ShowCurrentException):
+// Qt Widgets is built without exception support, so an exception that unwinds through its frames
+// skips their clean-up, and nothing can mend that afterwards. notify() is only the last resort
+// that shows such an exception in the error box rather than ending the program.
 //
 // The program has no settings, and Qt's own are not ours to write: Qt's file dialog saves its
 // side panel, history and columns into the user's Qt-wide settings file, which every Qt

@@ -26,13 +26,20 @@ namespace {
 // A tooltip holds a long line's shown text in rows of this many characters.
 constexpr qsizetype PreviewRowLength = 48;
 
-// Draws the selection only while the view has the focus; otherwise selected
-// rows look like the others, so a selected match still shows red. A line too
-// long for its row shows its text as a tooltip.
+// Paints a marked line red. Draws the selection only while the view has the focus; otherwise
+// selected rows look like the others, so a selected match still shows red. A line too long for
+// its row shows its text as a tooltip.
 class DictionaryDelegate final : public QStyledItemDelegate
 {
 public:
     explicit DictionaryDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view) { }
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(Dictionary::MarkedRole).toBool())
+            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -84,41 +91,6 @@ private:
 
 } // namespace
 
-MarkedInRed::MarkedInRed(QObject *parent) : QIdentityProxyModel(parent)
-{
-    // Connected before any view, so the count is right before a view asks for an index.
-    const auto recount = [this] { m_rows = sourceModel() ? sourceModel()->rowCount() : 0; };
-    connect(this, &QAbstractItemModel::modelReset, this, recount);
-    connect(this, &QAbstractItemModel::rowsInserted, this, recount);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, recount);
-}
-
-QVariant MarkedInRed::data(const QModelIndex &index, int role) const
-{
-    if (role == Qt::ForegroundRole) {
-        if (QIdentityProxyModel::data(index, Dictionary::MarkedRole).toBool())
-            return QColor(255, 0, 0);
-        return {};
-    }
-    return QIdentityProxyModel::data(index, role);
-}
-
-QModelIndex MarkedInRed::index(int row, int column, const QModelIndex &parent) const
-{
-    if (!m_flatList)
-        return QIdentityProxyModel::index(row, column, parent);
-    if (parent.isValid() || column != 0 || row < 0 || row >= m_rows)
-        return {};
-    return createIndex(row, column);
-}
-
-void MarkedInRed::setSourceModel(QAbstractItemModel *sourceModel)
-{
-    m_flatList
-        = qobject_cast<const Dictionary *>(sourceModel) || qobject_cast<const MatchedLines *>(sourceModel);
-    QIdentityProxyModel::setSourceModel(sourceModel);
-}
-
 DictionaryView::DictionaryView(QWidget *parent) : QListView(parent)
 {
     setEditTriggers(NoEditTriggers);
@@ -130,16 +102,37 @@ DictionaryView::DictionaryView(QWidget *parent) : QListView(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     setItemDelegate(new DictionaryDelegate(this));
-    m_marked = new MarkedInRed(this);
     m_matches = new MatchedLines(this);
-    setModel(m_marked);
 }
 
 void DictionaryView::SetDictionary(Dictionary *dictionary)
 {
     SetOnlyMatches(false);
     m_dictionary = dictionary;
-    m_marked->setSourceModel(dictionary);
+    Show(dictionary);
+}
+
+const DictionaryRows *DictionaryView::Shown() const
+{
+    return dynamic_cast<const DictionaryRows *>(model());
+}
+
+void DictionaryView::Show(QAbstractItemModel *shown)
+{
+    // The view makes a selection model for each model and leaves the old one to its owner.
+    QItemSelectionModel *old = selectionModel();
+    setModel(shown);
+    delete old;
+}
+
+QColor DictionaryView::TextColour(int row) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = IndexOfRow(row);
+    if (auto *delegate = dynamic_cast<const DictionaryDelegate *>(itemDelegateForIndex(index)))
+        delegate->initStyleOption(&option, index);
+    return option.palette.color(QPalette::Text);
 }
 
 QString DictionaryView::SizeAndKeysText() const
@@ -174,32 +167,19 @@ void DictionaryView::SelectAndShow(int row, ScrollHint hint)
 qsizetype DictionaryView::CurrentLine() const
 {
     const QModelIndex current = currentIndex();
-    if (!current.isValid())
+    const DictionaryRows *rows = Shown();
+    if (!current.isValid() || !rows)
         return -1;
-    return m_onlyMatches ? m_matches->LineOf(current.row()) : current.row();
+    return rows->LineOfRow(current.row());
 }
 
 bool DictionaryView::ShowMatch(bool forward)
 {
-    if (!m_dictionary || m_dictionary->Marks().IsEmpty())
-        return false;
-    int row = 0;
+    const DictionaryRows *rows = Shown();
     const QModelIndex current = currentIndex();
-    if (m_onlyMatches) {
-        // Every row is a match.
-        const int rows = m_matches->rowCount();
-        if (!current.isValid())
-            row = forward ? 0 : rows - 1;
-        else
-            row = (current.row() + (forward ? 1 : rows - 1)) % rows;
-    } else {
-        const LineBits &marks = m_dictionary->Marks();
-        const qsizetype line = current.isValid() ? current.row() : -1;
-        qsizetype found = forward ? marks.Next(line + 1) : marks.Previous(line < 0 ? marks.Size() : line - 1);
-        if (found < 0)
-            found = forward ? marks.Next(0) : marks.Previous(marks.Size() - 1);
-        row = int(found);
-    }
+    const int row = rows ? rows->NextMarkedRow(current.isValid() ? current.row() : -1, forward) : -1;
+    if (row < 0)
+        return false;
     setFocus(Qt::ShortcutFocusReason);
     SelectAndShow(row);
     return true;
@@ -213,13 +193,13 @@ void DictionaryView::SetOnlyMatches(bool only)
     // Either way the view is reset once; the matches are listed only while shown.
     if (only) {
         m_matches->setSourceModel(m_dictionary);
-        m_marked->setSourceModel(m_matches);
+        Show(m_matches);
     } else {
-        m_marked->setSourceModel(m_dictionary);
+        Show(m_dictionary);
         m_matches->setSourceModel(nullptr);
     }
     m_onlyMatches = only;
-    const int row = only ? m_matches->RowFrom(std::max<qsizetype>(line, 0)) : int(line);
+    const int row = Shown()->RowOfLine(line);
     // Centred: the rows around it are new to the eye.
     if (row >= 0)
         SelectAndShow(row, PositionAtCenter);
@@ -245,9 +225,8 @@ void DictionaryView::dataChanged(
     // A list view lays out every row again on any change of data, and then asks
     // for the rectangle of every changed row. A mark only changes a colour,
     // which moves nothing, so repainting the rows on screen is enough.
-    const bool colourOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
-        return role == Dictionary::MarkedRole || role == Qt::ForegroundRole;
-    });
+    const bool colourOnly = !roles.isEmpty()
+        && std::all_of(roles.begin(), roles.end(), [](int role) { return role == Dictionary::MarkedRole; });
     if (colourOnly)
         viewport()->update();
     else
@@ -508,12 +487,12 @@ QString DictionaryView::SelectedText() const
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    if (rows.empty() || !m_dictionary)
+    const DictionaryRows *shown = Shown();
+    if (rows.empty() || !m_dictionary || !shown)
         return {};
     // Straight from the lines, whole, into one string: a million words are one allocation
     // rather than a million.
-    const auto line
-        = [this](int row) { return m_dictionary->Line(m_onlyMatches ? m_matches->LineOf(row) : row); };
+    const auto line = [this, shown](int row) { return m_dictionary->Line(shown->LineOfRow(row)); };
     qsizetype units = qsizetype(rows.size()) - 1;
     for (int row : rows)
         units += line(row).size();

@@ -1,36 +1,15 @@
 #pragma once
 
-#include <QIdentityProxyModel>
 #include <QListView>
 
 class Dictionary;
+class DictionaryRows;
 class MatchedLines;
 
-// Shows the lines that the dictionary marks in red; the others keep the
-// palette's text colour.
-class MarkedInRed final : public QIdentityProxyModel
-{
-    Q_OBJECT
-
-public:
-    explicit MarkedInRed(QObject *parent = nullptr);
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    // The view asks for the index of every row each time it lays the rows
-    // out; for the dictionary, a flat list, the general mapping is skipped.
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    void setSourceModel(QAbstractItemModel *sourceModel) override;
-
-private:
-    bool m_flatList = false; // the source is the dictionary or its matches
-    // The source's row count, kept: asking the source for it on each index() was a third of
-    // the time a view takes to lay out a million rows.
-    int m_rows = 0;
-};
-
-// The read-only dictionary view: one word a row, rows selectable, Ctrl+C
-// copies the selected words one per line in dictionary order. It shows either
-// the whole dictionary or only its marked lines.
+// The read-only dictionary view: one word a row, marked lines in red, rows selectable, Ctrl+C
+// copies the selected words one per line in dictionary order. It shows either the whole
+// dictionary or only its marked lines (MatchedLines), and asks the model it shows, as
+// DictionaryRows, which line a row holds and where the marked rows are.
 //
 // Every row has the same height, so a row's place is its number times that height. QListView
 // would lay out every row after each load, addition or removal (its own tables grow with the
@@ -66,6 +45,10 @@ public:
     // What hovering the view shows where no line's own text does: the dictionary's size at
     // this moment, and the key hint.
     QString SizeAndKeysText() const;
+
+    // The colour a row's text is painted with when it is not selected: red for a marked line,
+    // else the palette's.
+    QColor TextColour(int row) const;
 
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
@@ -109,8 +92,11 @@ private:
     // The dictionary line of the current row, or -1.
     qsizetype CurrentLine() const;
 
+    // The model shown, as DictionaryRows; null before a dictionary is set.
+    const DictionaryRows *Shown() const;
+    void Show(QAbstractItemModel *shown);
+
     Dictionary *m_dictionary = nullptr;
-    MarkedInRed *m_marked = nullptr;
     MatchedLines *m_matches = nullptr;
     bool m_onlyMatches = false;
     QString m_keyHint;

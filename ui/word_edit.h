@@ -3,11 +3,15 @@
 #include <QLineEdit>
 #include <QStringView>
 
-// The entry field for one word. It holds at most MaxLength characters, so that painting and
-// editing it stay quick: typing stops there, and a paste that would make the text longer is
-// refused whole with a message rather than cut. A paste (Shift+Insert, the middle button's
-// selection paste, drag and drop) first loses everything from its first line break on; the
-// rest goes in unchecked, as Windows' one-line fields take it.
+#include <functional>
+
+// The entry field for one word. Each typed character (a key press, or text an input method
+// commits) is first offered to the field's key-press handler, which may drop it. The field
+// holds at most MaxLength characters, so that painting and editing it stay quick: typing stops
+// there, and a paste that would make the text longer is refused whole with a message rather
+// than cut. A paste (Shift+Insert, the middle button's selection paste, drag and drop) first
+// loses everything from its first line break on; the rest goes in unchecked by the handler,
+// as Windows' one-line fields take it.
 class WordEdit final : public QLineEdit
 {
     Q_OBJECT
@@ -15,18 +19,34 @@ class WordEdit final : public QLineEdit
 public:
     static constexpr int MaxLength = 100000;
 
+    // Told each typed character; setting `key` to U+0000 drops the key press that typed it.
+    using KeyPressHandler = std::function<void(QChar &key)>;
+
     explicit WordEdit(QWidget *parent = nullptr);
+
+    // No handler takes every character.
+    void SetKeyPressHandler(KeyPressHandler handler) { m_keyPress = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Whether `pasted`, once in, would leave the field within MaxLength, `replaced` of its
-    // present characters giving way to it; tells the person when not.
-    bool Fits(qsizetype pasted, qsizetype replaced);
+    // Whether the handler takes every character of a key press.
+    bool TakesTyped(const QKeyEvent *event);
+
+    // The step every paste shares: the first line of `pasted`, when the field can hold it with
+    // `replaced` of its characters giving way (ReplacedByItself: as many as the line has), goes
+    // to `insertLine`; a longer one goes to `refuse`, and an empty one nowhere. Returns whether
+    // the line went in.
+    static constexpr qsizetype ReplacedByItself = -1;
+    bool PasteFirstLine(QStringView pasted, qsizetype replaced,
+        const std::function<void(const QString &)> &insertLine, const std::function<void()> &refuse);
     void RefuseLongPaste();
+
+    KeyPressHandler m_keyPress;
 };
 
 // `text` up to its first line break: CR, LF, VT, FF, NEL or a Unicode line or paragraph separator.
