@@ -1,9 +1,11 @@
 #include "dictionary_parser.h"
 
+#include "utf8.h"
 #include "words.h"
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -11,25 +13,53 @@ namespace {
 constexpr char CtrlZ = '\x1a';
 constexpr qsizetype FollowingBytes = 8;
 
-// What each byte of the file is, worked out once with the decoder: a word letter (with its
-// unit, folded unit and letter bit), CR, LF or anything else. Windows-1251 has one unit per
-// byte, so the file is then decoded, checked and summarised in one pass over its bytes with
-// no call per character, and the alphabet stays defined by IsWordLetter alone.
-class ByteTable
+// What a byte or a character is to the parser.
+enum Kind : quint8 { Invalid, Letter, Cr, Lf, Utf8Lead };
+
+struct Entry
+{
+    char16_t unit = 0;
+    char16_t folded = 0;
+    quint8 bit = 0;
+    Kind kind = Invalid;
+    bool defined = false; // the encoding has a character here
+};
+
+Entry EntryOf(char16_t unit)
+{
+    Entry entry;
+    entry.unit = unit;
+    entry.defined = true;
+    if (unit == u'\r') {
+        entry.kind = Cr;
+    } else if (unit == u'\n') {
+        entry.kind = Lf;
+    } else if (IsWordLetter(QChar(unit))) {
+        const UnitClasses::Class unitClass = ClassesOfUnits()(unit);
+        entry.kind = Letter;
+        entry.folded = unitClass.folded;
+        entry.bit = unitClass.bit;
+    }
+    return entry;
+}
+
+// What each byte of the file is, worked out once: in Windows-1251 with the decoder, so that a
+// file is then decoded, checked and summarised in one pass over its bytes with no call per
+// character, and the alphabet stays defined by IsWordLetter alone. In UTF-8 the ASCII bytes
+// stand for themselves, and the two-byte sequences of the Cyrillic block (leads D0 and D1,
+// where every Russian letter is) have a table of their own; anything else is no word letter.
+class ByteTables
 {
 public:
-    enum Kind : quint8 { Invalid, Letter, Cr };
-
-    struct Entry
+    ByteTables()
     {
-        char16_t unit = 0;
-        char16_t folded = 0;
-        quint8 bit = 0;
-        Kind kind = Invalid;
-    };
+        for (int b = 0; b < 0x80; ++b)
+            m_utf8[size_t(b)] = EntryOf(char16_t(b));
+        for (int b = 0x80; b < 0x100; ++b)
+            m_utf8[size_t(b)].kind = b == 0xD0 || b == 0xD1 ? Utf8Lead : Invalid;
+        for (int i = 0; i < 128; ++i)
+            m_cyrillic[size_t(i)] = EntryOf(char16_t(0x400 + i));
 
-    ByteTable()
-    {
         QStringDecoder whole("windows-1251");
         if (!whole.isValid())
             return;
@@ -39,115 +69,156 @@ public:
         const QString decodedAll = whole(QByteArrayView(all.data(), qsizetype(all.size())));
         if (decodedAll.size() != qsizetype(all.size()))
             return; // not one unit per byte: this reader cannot use the code page
-        const UnitClasses &classes = ClassesOfUnits();
         for (int b = 0; b < 256; ++b) {
             QStringDecoder one("windows-1251");
             const QString decoded = one(QByteArrayView(&all[size_t(b)], 1));
-            // A byte the code page does not define stays invalid.
-            if (one.hasError() || decoded.size() != 1 || decoded[0] != decodedAll[b])
+            // A byte the code page does not define stays invalid. The decoder gives the one
+            // byte Windows-1251 leaves out (0x98) as a C1 control character.
+            const char16_t unit = decoded.size() == 1 ? decoded[0].unicode() : 0;
+            if (one.hasError() || decoded.size() != 1 || decoded[0] != decodedAll[b]
+                || decoded[0] == QChar::ReplacementCharacter || (b >= 0x80 && unit >= 0x80 && unit <= 0x9F))
                 continue;
-            Entry &entry = m_entries[size_t(b)];
-            entry.unit = decoded[0].unicode();
-            if (entry.unit == u'\r') {
-                entry.kind = Cr;
-            } else if (IsWordLetter(QChar(entry.unit))) {
-                const UnitClasses::Class unitClass = classes(entry.unit);
-                entry.kind = Letter;
-                entry.folded = unitClass.folded;
-                entry.bit = unitClass.bit;
-            }
+            m_windows1251[size_t(b)] = EntryOf(unit);
         }
         m_valid = true;
     }
 
     bool IsValid() const { return m_valid; }
-    const Entry &operator[](char byte) const { return m_entries[uchar(byte)]; }
+    const Entry &Windows1251(char byte) const { return m_windows1251[uchar(byte)]; }
+    const Entry &Utf8(char byte) const { return m_utf8[uchar(byte)]; }
+    // The character of a lead D0 or D1 and the byte after it, when that is a continuation byte.
+    const Entry &Cyrillic(char lead, char next) const
+    {
+        return m_cyrillic[size_t(((uchar(lead) & 1) << 6) | (uchar(next) & 0x3F))];
+    }
 
 private:
-    std::array<Entry, 256> m_entries{};
+    std::array<Entry, 256> m_windows1251{};
+    std::array<Entry, 256> m_utf8{};
+    std::array<Entry, 128> m_cyrillic{};
     bool m_valid = false;
 };
 
-const ByteTable &Bytes()
+const ByteTables &Tables()
 {
-    static const ByteTable table;
-    return table;
+    static const ByteTables tables;
+    return tables;
+}
+
+bool IsContinuation(char byte)
+{
+    return (uchar(byte) & 0xC0) == 0x80;
 }
 
 } // namespace
 
-bool DictionaryParser::CanDecode()
+qsizetype DataLength(QByteArrayView piece)
 {
-    return Bytes().IsValid();
+    const qsizetype stop = piece.indexOf(CtrlZ);
+    return stop < 0 ? piece.size() : stop;
 }
 
-void DictionaryParser::Reserve(qint64 lines, qint64 units)
+PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
 {
-    // Scan asks for room for a whole piece at a time, so the last piece needs that much.
-    if (m_keepLines)
-        m_builder.Reserve(lines, units + DictionaryFileChunkSize);
+    PieceCounts counts;
+    counts.lineFeeds = std::count(piece.begin(), piece.end(), '\n');
+    // Every byte is a unit but the line ends, UTF-8's continuation bytes and its byte-order mark.
+    counts.units = piece.size() - counts.lineFeeds;
+    if (format.lfLines)
+        counts.units -= std::count(piece.begin(), piece.end(), '\r');
+    else
+        counts.units -= counts.lineFeeds; // the CR before each
+    if (format.utf8) {
+        counts.units -= std::count_if(piece.begin(), piece.end(), [](char b) { return IsContinuation(b); });
+        if (atStart && piece.startsWith(Utf8ByteOrderMark))
+            counts.units -= 1;
+    }
+    return counts;
 }
+
+bool DictionaryParser::CanDecode()
+{
+    return Tables().IsValid();
+}
+
+qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat format)
+{
+    qsizetype length = piece.size();
+    if (format.utf8) {
+        // Back over the continuation bytes to the start of the last character: when its
+        // sequence is not complete yet, it waits for the next piece.
+        qsizetype start = length;
+        while (start > 0 && length - start < 3 && IsContinuation(piece[start - 1]))
+            --start;
+        if (start > 0) {
+            const int need = Utf8SequenceLength(uchar(piece[start - 1]));
+            if (need > 1 && length - (start - 1) < need)
+                length = start - 1;
+        }
+    }
+    // A CR at the end: its LF, if any, is in the next piece.
+    if (length > 0 && piece[length - 1] == '\r')
+        --length;
+    return length;
+}
+
+DictionaryParser::DictionaryParser(TextFormat format, LineStoreBuilder &builder)
+    : m_format(format),
+      m_builder(builder)
+{ }
 
 void DictionaryParser::Feed(QByteArrayView bytes)
 {
     if (!WantsMore() || bytes.isEmpty())
         return;
-    if (const qsizetype stop = bytes.indexOf(CtrlZ); stop >= 0) {
-        bytes = bytes.first(stop);
-        m_ended = true;
-    }
-    if (m_crPending) {
-        // A CR ended the last piece: only an LF may follow it.
+    if (m_format.utf8 && m_offset == 0 && bytes.startsWith(Utf8ByteOrderMark)) {
+        const qsizetype mark = qsizetype(sizeof(Utf8ByteOrderMark) - 1);
+        m_offset = mark;
+        m_previous = uchar(bytes[mark - 1]);
+        bytes = bytes.sliced(mark);
         if (bytes.isEmpty())
             return;
-        if (bytes.front() != '\n')
-            return FailAtPendingCr(bytes);
-        m_crPending = false;
-        EndLine(m_written);
-        ++m_offset;
-        m_previous = '\n';
-        bytes = bytes.sliced(1);
     }
-    if (m_keepLines)
-        Scan<true>(bytes);
+    if (m_format.utf8)
+        m_format.lfLines ? Scan<true, true>(bytes) : Scan<true, false>(bytes);
     else
-        Scan<false>(bytes);
+        m_format.lfLines ? Scan<false, true>(bytes) : Scan<false, false>(bytes);
 }
 
-template <bool KeepLines> void DictionaryParser::Scan(QByteArrayView bytes)
+template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView bytes)
 {
-    const ByteTable &table = Bytes();
+    const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    if (size == 0)
-        return;
-    QChar *line = KeepLines ? m_builder.Room(m_written, size) : nullptr;
+    QChar *line = m_builder.Room(m_written, size);
     qsizetype written = m_written;
 
     for (qsizetype i = 0; i < size; ++i) {
-        const ByteTable::Entry &entry = table[data[i]];
-        if (entry.kind == ByteTable::Letter) {
-            if constexpr (KeepLines) {
-                line[written] = QChar(entry.unit);
-                m_signature.Add(entry.folded, entry.bit);
+        const Entry *entry = Utf8 ? &tables.Utf8(data[i]) : &tables.Windows1251(data[i]);
+        if constexpr (Utf8) {
+            // A letter of the Cyrillic block takes two bytes; anything else there is refused
+            // at its first byte.
+            if (entry->kind == Utf8Lead && i + 1 < size && IsContinuation(data[i + 1])) {
+                const Entry &letter = tables.Cyrillic(data[i], data[i + 1]);
+                if (letter.kind == Letter) {
+                    entry = &letter;
+                    ++i;
+                }
             }
+        }
+        if (entry->kind == Letter) {
+            line[written] = QChar(entry->unit);
+            m_signature.Add(entry->folded, entry->bit);
             ++written;
             continue;
         }
-        if (entry.kind == ByteTable::Cr) {
-            if (i + 1 == size) { // the LF, if any, is in the next piece
-                m_crPending = true;
-                m_beforeCr = i > 0 ? uchar(data[i - 1]) : m_previous;
-                break;
-            }
-            if (data[i + 1] == '\n') {
-                ++i;
-                EndLine(written);
-                if constexpr (KeepLines)
-                    line += written;
-                written = 0;
-                continue;
-            }
+        const bool crLf = entry->kind == Cr && i + 1 < size && data[i + 1] == '\n';
+        if (crLf || (LfLines && entry->kind == Lf)) {
+            i += crLf;
+            EndLine(written);
+            line += written;
+            written = 0;
+            continue;
         }
         m_written = written;
         return Fail(bytes, i);
@@ -159,50 +230,36 @@ template <bool KeepLines> void DictionaryParser::Scan(QByteArrayView bytes)
 
 void DictionaryParser::EndLine(qsizetype length)
 {
-    if (m_keepLines)
-        m_builder.EndLine(length, m_signature.Take());
+    m_builder.EndLine(length, m_signature.Take());
     m_written = 0;
     ++m_line;
 }
 
 void DictionaryParser::Fail(QByteArrayView bytes, qsizetype at)
 {
-    m_problem = FileProblem::InvalidText;
+    m_failed = true;
+    m_invalid.format = m_format;
     m_invalid.line = m_line;
     m_invalid.offset = m_offset + at;
     m_invalid.byte = uchar(bytes[at]);
     m_invalid.previous = at > 0 ? uchar(bytes[at - 1]) : m_previous;
     m_invalid.following = bytes.sliced(at, std::min(FollowingBytes, bytes.size() - at)).toByteArray();
-}
-
-void DictionaryParser::FailAtPendingCr(QByteArrayView next)
-{
-    m_problem = FileProblem::InvalidText;
-    m_invalid.line = m_line;
-    m_invalid.offset = m_offset - 1;
-    m_invalid.byte = '\r';
-    m_invalid.previous = m_beforeCr;
-    m_invalid.following = '\r' + next.first(std::min(FollowingBytes - 1, next.size())).toByteArray();
-}
-
-DictionaryFile DictionaryParser::Finish(const std::function<bool(double done)> &keepGoing)
-{
-    if (m_problem == FileProblem::None && m_crPending) // a CR at the very end has no LF
-        FailAtPendingCr({});
-    DictionaryFile result;
-    result.problem = m_problem;
-    if (m_problem != FileProblem::None) {
-        result.invalid = m_invalid;
-        return result;
+    if (m_format.utf8) {
+        const Utf8Character decoded = DecodeUtf8(bytes.sliced(at));
+        m_invalid.decodable = decoded.length > 0;
+        m_invalid.character = decoded.character;
+    } else {
+        const Entry &entry = Tables().Windows1251(bytes[at]);
+        m_invalid.decodable = entry.defined;
+        m_invalid.character = entry.unit;
     }
-    if (m_written > 0) // a final CR LF starts no line; anything after it does
+}
+
+bool DictionaryParser::Finish()
+{
+    if (m_failed)
+        return false;
+    if (m_written > 0) // a final line end starts no line; anything after it does
         EndLine(m_written);
-    if (m_keepLines) {
-        std::optional<LineStore> lines = m_builder.Finish(keepGoing);
-        if (!lines)
-            result.problem = FileProblem::Cancelled;
-        else
-            result.lines = std::move(*lines);
-    }
-    return result;
+    return true;
 }

@@ -1,51 +1,101 @@
 #pragma once
 
-#include "dictionary_file.h"
 #include "line_store.h"
 #include "signature.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 
-// Turns the bytes of a dictionary file, fed piece by piece, into a line store, checking every
+// The dictionary file's format: one word per line, every line of word letters only (IsWordLetter),
+// empty lines allowed, everything from the first Ctrl-Z (0x1A) on ignored. The ordinary format
+// is Windows-1251 with lines separated by CR LF; a final CR LF starts no further line.
+//
+// Two switches give the other readings a load can offer for a refused file.
+struct TextFormat
+{
+    // UTF-8, decoded strictly (no invalid, overlong or surrogate sequences); a byte-order mark at
+    // the very start is skipped. Otherwise Windows-1251.
+    bool utf8 = false;
+    // An LF ends a line and a CR just before it is dropped; a lone CR is still refused.
+    // Otherwise only CR LF ends a line.
+    bool lfLines = false;
+
+    friend bool operator==(const TextFormat &, const TextFormat &) = default;
+};
+
+// Where the data stopped being valid.
+struct InvalidByte
+{
+    TextFormat format; // how the data was read
+    qint64 line = 0; // from 1
+    qint64 offset = 0; // of the byte in the file, from 0
+    // The byte, or CR for a CR that no LF follows (also one at the very end).
+    uchar byte = 0;
+    // The byte before it in the file, or -1 at the start.
+    int previous = -1;
+    // Up to 8 bytes from that byte on, so that the window can tell other encodings apart.
+    QByteArray following;
+    // The refused character as the format that was read decodes the bytes there: the
+    // Windows-1251 character of the byte, or the whole UTF-8 character the byte starts. Not
+    // `decodable` when the bytes there are no character of that encoding (a byte Windows-1251
+    // lacks, an invalid UTF-8 sequence).
+    bool decodable = false;
+    char32_t character = 0;
+};
+
+// The data of a file ends at its first Ctrl-Z: the length of `piece` before it, or its size.
+qsizetype DataLength(QByteArrayView piece);
+
+// What the first pass of a read counts in a piece of data, to size the store: exact for valid
+// data (where it is invalid the second pass refuses it anyway). `atStart`: the piece starts the
+// data, where UTF-8 may have a byte-order mark.
+struct PieceCounts
+{
+    qint64 lineFeeds = 0;
+    qint64 units = 0;
+};
+PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart);
+
+// Turns the bytes of a dictionary file, fed piece by piece, into lines of a store, checking every
 // byte as it goes, so the first invalid byte stops the work at once. No platform calls: the
-// caller reads the file.
+// caller reads the file, cuts it at Ctrl-Z (DataLength) and feeds every piece but the last one
+// cut at CompleteLength, so that no line end or character is split between two pieces.
 class DictionaryParser
 {
 public:
-    // Without `keepLines` the bytes are only checked, and nothing grows with the file.
-    explicit DictionaryParser(bool keepLines) : m_keepLines(keepLines) { }
+    // Writes the lines into `builder`, which must outlive the parser.
+    DictionaryParser(TextFormat format, LineStoreBuilder &builder);
 
     // False when this system cannot decode Windows-1251.
     static bool CanDecode();
 
-    // Sizes the store for about this many lines and units of text, before the first Feed.
-    void Reserve(qint64 lines, qint64 units);
+    // The length of the start of `piece` that splits no character and no CR LF: the rest, a few
+    // bytes at most, goes in front of the next piece.
+    static qsizetype CompleteLength(QByteArrayView piece, TextFormat format);
 
-    // False once the data is known to be invalid or a Ctrl-Z has ended it.
-    bool WantsMore() const { return m_problem == FileProblem::None && !m_ended; }
+    // False once the data is known to be invalid.
+    bool WantsMore() const { return !m_failed; }
 
     void Feed(QByteArrayView bytes);
-    // The data has ended: the store when it was valid, else where it went wrong. `keepGoing`
-    // is told now and then how much of finishing the store is done (0 to 1); false stops it
-    // (Cancelled).
-    DictionaryFile Finish(const std::function<bool(double done)> &keepGoing = {});
+    // The data has ended: true when it was valid, and then the last line is ended too.
+    bool Finish();
+
+    const InvalidByte &Invalid() const { return m_invalid; }
+    // Lines ended so far.
+    qint64 Lines() const { return m_line - 1; }
 
 private:
-    template <bool KeepLines> void Scan(QByteArrayView bytes);
+    template <bool Utf8, bool LfLines> void Scan(QByteArrayView bytes);
     void Fail(QByteArrayView bytes, qsizetype at);
-    void FailAtPendingCr(QByteArrayView next);
     void EndLine(qsizetype length);
 
-    const bool m_keepLines;
-    LineStoreBuilder m_builder;
+    const TextFormat m_format;
+    LineStoreBuilder &m_builder;
     SignatureBuilder m_signature; // of the unfinished line
     qsizetype m_written = 0; // units of the unfinished line
     qint64 m_offset = 0; // of the next byte fed
     qint64 m_line = 1; // the unfinished line's number
     int m_previous = -1; // the last byte fed
-    int m_beforeCr = -1; // the byte before a pending CR
-    bool m_crPending = false; // the last byte fed was a CR: the next one must be LF
-    bool m_ended = false;
-    FileProblem m_problem = FileProblem::None;
+    bool m_failed = false;
     InvalidByte m_invalid;
 };

@@ -1,5 +1,7 @@
-// libFuzzer target for the dictionary-file reader: no input crashes it, it accepts exactly the
-// files of letters and CR LF pairs, and the lines of an accepted file give its bytes back.
+// libFuzzer target for the dictionary-file reader: no input crashes it, in the ordinary format it
+// accepts exactly the files of letters and CR LF pairs and the lines of an accepted file give its
+// bytes back, and in every other reading (UTF-8, LF lines) it gives what a plain statement of
+// that reading gives: the same lines, or a refusal at the same byte.
 // Inputs stay far below the reader's 64 KiB decoding step (a padded input costs a hundred times
 // more under the fuzzer's instrumentation); the step boundaries are covered by test_dictionary_file.
 
@@ -8,10 +10,14 @@
 #include "words.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -75,11 +81,109 @@ void CheckParse(QByteArrayView bytes)
     Require(again == text, "the lines give the text back");
 }
 
+// A strict UTF-8 decoder written out plainly: the character at `at` and its length, or length 0.
+std::pair<char32_t, int> DecodeAt(QByteArrayView text, qsizetype at)
+{
+    const auto lead = uchar(text[at]);
+    int length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80)
+        return {lead, 1};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() - at < length)
+        return {0, 0};
+    for (int i = 1; i < length; ++i) {
+        const auto b = uchar(text[at + i]);
+        if ((b & 0xC0) != 0x80)
+            return {0, 0};
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {0, 0};
+    return {c, length};
+}
+
+// Another reading stated plainly: the lines, or the offset of the first refused byte.
+struct Reference
+{
+    QStringList lines;
+    qsizetype refusedAt = -1;
+};
+
+Reference ReadReference(QByteArrayView text, TextFormat format)
+{
+    Reference result;
+    qsizetype at = 0;
+    if (format.utf8 && text.startsWith("\xEF\xBB\xBF"))
+        at = 3;
+    QString line;
+    bool open = false; // a line has started
+    while (at < text.size()) {
+        const char b = text[at];
+        const bool crLf = b == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+        if (crLf || (format.lfLines && b == '\n')) {
+            result.lines.append(std::exchange(line, QString()));
+            open = false;
+            at += crLf ? 2 : 1;
+            continue;
+        }
+        char32_t c = 0;
+        int length = 1;
+        if (format.utf8) {
+            std::tie(c, length) = DecodeAt(text, at);
+        } else if (IsLetterByte(uchar(b))) {
+            const QString decoded = QStringDecoder("windows-1251")(QByteArrayView(&b, 1));
+            c = decoded.size() == 1 ? decoded[0].unicode() : 0;
+        }
+        if (length == 0 || c > 0xFFFF || !IsWordLetter(QChar(char16_t(c)))) {
+            result.refusedAt = at;
+            result.lines.clear();
+            return result;
+        }
+        line.append(QChar(char16_t(c)));
+        open = true;
+        at += length;
+    }
+    if (open)
+        result.lines.append(line);
+    return result;
+}
+
+void CheckOtherReading(QByteArrayView bytes, TextFormat format)
+{
+    const DictionaryFile file = ParseDictionaryBytes(bytes, format);
+    QByteArrayView text = bytes;
+    if (const qsizetype stop = text.indexOf('\x1a'); stop >= 0)
+        text = text.first(stop);
+    const Reference expected = ReadReference(text, format);
+    Require(file.IsValid() == (expected.refusedAt < 0), "accepted exactly when the plain reading accepts");
+    if (!file.IsValid()) {
+        Require(file.problem == FileProblem::InvalidText, "a refused text is refused for its text");
+        Require(file.invalid.offset == expected.refusedAt, "refused at the plain reading's byte");
+        Require(file.lines.IsEmpty(), "a refused file gives no lines");
+        return;
+    }
+    Require(file.lines.Count() == expected.lines.size(), "as many lines as the plain reading");
+    for (qsizetype i = 0; i < file.lines.Count(); ++i)
+        Require(file.lines.Line(i) == expected.lines[i], "the plain reading's lines");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     CheckParse(bytes);
+    for (const TextFormat format : {TextFormat{true, true}, TextFormat{true, false}, TextFormat{false, true}})
+        CheckOtherReading(bytes, format);
     return 0;
 }

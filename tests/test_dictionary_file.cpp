@@ -1,4 +1,5 @@
 #include "dictionary_file.h"
+#include "refusal.h"
 #include "store_lines.h"
 
 #include <QFile>
@@ -22,6 +23,15 @@ const QByteArray Kot("\xEA\xEE\xF2"); // кот
 const QByteArray KotUpper("\xCA\xCE\xD2"); // КОТ
 const QByteArray Dom("\xE4\xEE\xEC"); // дом
 const QByteArray CrLf("\r\n");
+// The same words in UTF-8.
+const QByteArray KotUtf8("\xD0\xBA\xD0\xBE\xD1\x82");
+const QByteArray DomUtf8("\xD0\xB4\xD0\xBE\xD0\xBC");
+const QByteArray ByteOrderMark("\xEF\xBB\xBF");
+
+constexpr TextFormat Ordinary;
+constexpr TextFormat Utf8Lf{true, true};
+constexpr TextFormat Utf8CrLf{true, false};
+constexpr TextFormat Windows1251Lf{false, true};
 
 // The word letter a single Windows-1251 byte stands for, or 0 when it stands for none.
 // Written out here rather than taken from a decoder, so the reader is checked against it.
@@ -197,6 +207,8 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TextFormat)
 
 class TestDictionaryFile : public QObject
 {
@@ -524,6 +536,170 @@ private slots:
         QVERIFY(whole.IsValid());
         QCOMPARE(lastDone, total);
         QCOMPARE(total, MultiChunkDictionary().Bytes().size());
+    }
+
+    // The other readings a load can offer, through the reader and the same from memory: the
+    // lines, or where the data was refused and the character as that reading decodes it.
+    void otherFormats_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TextFormat>("format");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<qint64>("offset"); // of the refused byte
+        QTest::addColumn<int>("character"); // refused, or -1 when the bytes there are none
+
+        const QStringList kotDom{u"кот"_qs, u"дом"_qs};
+        const auto valid
+            = [](const char *name, const QByteArray &bytes, TextFormat format, const QStringList &lines) {
+                  QTest::newRow(name) << bytes << format << true << lines << qint64(-1) << 0;
+              };
+        const auto refused
+            = [](const char *name, const QByteArray &bytes, TextFormat format, qint64 offset, int character) {
+                  QTest::newRow(name) << bytes << format << false << QStringList() << offset << character;
+              };
+        valid("UTF-8, LF", KotUtf8 + "\n" + DomUtf8, Utf8Lf, kotDom);
+        valid("UTF-8, LF at the end", KotUtf8 + "\n" + DomUtf8 + "\n", Utf8Lf, kotDom);
+        valid("UTF-8, two LF at the end", KotUtf8 + "\n\n", Utf8Lf, {u"кот"_qs, QString()});
+        valid("UTF-8 with byte-order mark, LF", ByteOrderMark + KotUtf8 + "\n" + DomUtf8, Utf8Lf, kotDom);
+        valid("byte-order mark alone", ByteOrderMark, Utf8Lf, {});
+        valid("byte-order mark, empty line", ByteOrderMark + "\n", Utf8Lf, {QString()});
+        valid("UTF-8, CR LF read with LF", KotUtf8 + CrLf + DomUtf8 + CrLf, Utf8Lf, kotDom);
+        valid("UTF-8, CR LF and LF mixed", KotUtf8 + CrLf + DomUtf8 + "\n" + KotUtf8, Utf8Lf,
+            {u"кот"_qs, u"дом"_qs, u"кот"_qs});
+        valid("UTF-8, CR LF only", KotUtf8 + CrLf + DomUtf8, Utf8CrLf, kotDom);
+        valid("UTF-8 Ё, ё and Latin", QByteArray("\xD0\x81\xD1\x91\nCat"), Utf8Lf, {u"Ёё"_qs, u"Cat"_qs});
+        valid("UTF-8, Ctrl-Z ends the data", KotUtf8 + "\n\x1A" + "12 \xFF", Utf8Lf, {u"кот"_qs});
+        valid("Windows-1251, LF", Kot + "\n" + Dom, Windows1251Lf, kotDom);
+        valid("Windows-1251, CR LF and LF mixed", Kot + CrLf + Dom + "\n", Windows1251Lf, kotDom);
+
+        refused("UTF-8 digit", KotUtf8 + "\n" + "2", Utf8Lf, 7, '2');
+        refused("UTF-8 é", KotUtf8 + "\xC3\xA9", Utf8Lf, 6, 0xE9);
+        refused("UTF-8 ї, a Cyrillic non-letter", QByteArray("\xD1\x97"), Utf8Lf, 0, 0x457);
+        refused("UTF-8 dash", KotUtf8 + "\xE2\x80\x94", Utf8Lf, 6, 0x2014);
+        refused("byte-order mark after the start", KotUtf8 + "\n" + ByteOrderMark, Utf8Lf, 7, 0xFEFF);
+        refused("invalid byte", KotUtf8 + "\xFF", Utf8Lf, 6, -1);
+        refused("lone continuation byte", KotUtf8 + "\xBA", Utf8Lf, 6, -1);
+        refused("sequence cut by the end", KotUtf8 + "\xD0", Utf8Lf, 6, -1);
+        refused("sequence cut by a line end", KotUtf8 + "\xD0\n", Utf8Lf, 6, -1);
+        refused("sequence cut by Ctrl-Z", KotUtf8 + "\xD0\x1A", Utf8Lf, 6, -1);
+        refused("overlong NUL", QByteArray("\xC0\x80"), Utf8Lf, 0, -1);
+        refused("overlong letter", QByteArray("\xE0\x90\xBA"), Utf8Lf, 0, -1);
+        refused("surrogate", QByteArray("\xED\xA0\x80"), Utf8Lf, 0, -1);
+        refused("above U+10FFFF", QByteArray("\xF4\x90\x80\x80"), Utf8Lf, 0, -1);
+        refused("lone CR in UTF-8", KotUtf8 + "\r" + DomUtf8, Utf8Lf, 6, '\r');
+        refused("CR CR LF", KotUtf8 + "\r\r\n", Utf8Lf, 6, '\r');
+        refused("CR at the very end", KotUtf8 + "\r", Utf8Lf, 6, '\r');
+        refused("LF alone with CR LF lines", KotUtf8 + "\n" + DomUtf8, Utf8CrLf, 6, '\n');
+        refused("Windows-1251 read as UTF-8", Kot + "\n", Utf8Lf, 0, -1);
+        refused("Windows-1251 byte-order mark", ByteOrderMark + Kot, Windows1251Lf, 1, 0xBB);
+        refused("Windows-1251 lone CR", Kot + "\r" + Dom, Windows1251Lf, 3, '\r');
+        refused("Windows-1251 digit", Kot + "\n5", Windows1251Lf, 4, '5');
+        refused("Windows-1251 undefined byte", Kot + "\x98", Windows1251Lf, 3, -1);
+
+        // The line ends and characters split between two pieces of the file.
+        const QByteArray head(DictionaryFileChunkSize - 1, 'a');
+        const QString headText(head.size(), u'a');
+        valid("letter across pieces", head + KotUtf8 + "\n", Utf8Lf, {headText + u"кот"_qs});
+        valid("CR | LF across pieces", head + CrLf + DomUtf8, Utf8Lf, {headText, u"дом"_qs});
+        valid("Windows-1251 CR | LF", head + CrLf + Dom, Windows1251Lf, {headText, u"дом"_qs});
+        refused("lone CR at a piece's end", head + "\r" + DomUtf8, Utf8Lf, head.size(), '\r');
+        refused("dash across pieces", head.left(head.size() - 1) + "\xE2\x80\x94", Utf8Lf, head.size() - 1,
+            0x2014);
+        refused("invalid after a piece's lead", head + "\xD0" + "a", Utf8Lf, head.size(), -1);
+    }
+
+    void otherFormats()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TextFormat, format);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, lines);
+        QFETCH(qint64, offset);
+        QFETCH(int, character);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, bytes);
+
+        for (const DictionaryFile &file :
+            {ReadDictionaryFile(path, {}, format), ParseDictionaryBytes(bytes, format)}) {
+            QCOMPARE(file.format, format);
+            QCOMPARE(file.IsValid(), valid);
+            QCOMPARE(LinesOf(file.lines), lines);
+            if (valid)
+                continue;
+            QCOMPARE(file.problem, FileProblem::InvalidText);
+            QCOMPARE(file.invalid.format, format);
+            QCOMPARE(file.invalid.offset, offset);
+            QCOMPARE(int(file.invalid.byte), int(uchar(bytes[offset])));
+            QCOMPARE(file.invalid.decodable, character >= 0);
+            if (character >= 0)
+                QCOMPARE(int(file.invalid.character), character);
+        }
+        // The ordinary format is untouched by the others: a valid Windows-1251 file reads the
+        // same either way.
+        QCOMPARE(ReadDictionaryFile(path).format, Ordinary);
+    }
+
+    // Which reading explains the ordinary format's refusal of a file, if any.
+    void explainRefusal_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<bool>("lfLines");
+        QTest::newRow("UTF-8, CR LF") << KotUtf8 + CrLf + DomUtf8 << true << false;
+        QTest::newRow("UTF-8, LF") << KotUtf8 + "\n" + DomUtf8 << true << true;
+        QTest::newRow("UTF-8, CR LF then LF") << KotUtf8 + CrLf + DomUtf8 + "\n" << true << false;
+        QTest::newRow("UTF-8, one line") << KotUtf8 << true << false;
+        QTest::newRow("UTF-8, the LF far on")
+            << KotUtf8 + QByteArray(100000, 'a') + "\n" + DomUtf8 << true << true;
+        QTest::newRow("UTF-8, a word of letters Windows-1251 reads too, LF")
+            << QByteArray("\xD0\xB8\n") + KotUtf8 << true << true; // и
+        QTest::newRow("byte-order mark, Latin, CR LF") << ByteOrderMark + "cat\r\n" << true << false;
+        QTest::newRow("byte-order mark, Latin, LF") << ByteOrderMark + "cat\ndog" << true << true;
+        QTest::newRow("Windows-1251, LF") << Kot + "\n" + Dom << false << true;
+        QTest::newRow("Latin, LF") << QByteArray("cat\ndog") << false << true;
+        QTest::newRow("Windows-1251 digit") << Kot + CrLf + "1" << false << false;
+        QTest::newRow("Windows-1251 lone CR") << Kot + "\r" + Dom << false << false;
+        QTest::newRow("UTF-8 é is no word letter") << QByteArray("\xC3\xA9\n") << false << false;
+        QTest::newRow("UTF-8 dash") << KotUtf8 + "\xE2\x80\x94" << true << false; // refused at к
+        QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\x3A\x04", 4) << false << false;
+        QTest::newRow("valid file") << Kot + CrLf + Dom << false << false;
+    }
+
+    void explainRefusal()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, utf8);
+        QFETCH(bool, lfLines);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, bytes);
+        const DictionaryFile refused = ReadDictionaryFile(path);
+        const RefusalReading reading = ExplainRefusal(refused);
+        QCOMPARE(reading.utf8, utf8);
+        QCOMPARE(reading.lfLines, lfLines);
+        QCOMPARE(reading.Explained(), utf8 || lfLines);
+        if (!reading.Explained())
+            return;
+        // The offered reading loads the file, or refuses it with no further question.
+        QCOMPARE(reading.Format(), (TextFormat{utf8, true}));
+        const DictionaryFile again = ReadDictionaryFile(path, {}, reading.Format());
+        QVERIFY(again.IsValid() || !ExplainRefusal(again).Explained());
+    }
+
+    // A refusal in another reading is explained no further.
+    void noQuestionAfterAnotherReading()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, KotUtf8 + "\n2");
+        const DictionaryFile refused = ReadDictionaryFile(path, {}, Utf8Lf);
+        QCOMPARE(refused.problem, FileProblem::InvalidText);
+        QVERIFY(!ExplainRefusal(refused).Explained());
+        QVERIFY(!Utf8CharacterAt(refused.invalid));
     }
 
     void fileErrors_data()

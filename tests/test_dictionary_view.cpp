@@ -274,7 +274,8 @@ private slots:
             QCOMPARE(LineColour(row), PlainColour());
         QCOMPARE(SelectedRows().size(), Scattered.size());
         QCOMPARE(EdWord()->text(), QString());
-        QCOMPARE(MemVoc()->toolTip(), QString());
+        QCOMPARE(ToolTipAt(QPoint(10, MemVoc()->viewport()->height() - 5)),
+            u"В словаре %1 строк"_qs.arg(Scattered.size()));
 
         // The next count starts from the whole dictionary too.
         EdWord()->setText(u"кот"_qs);
@@ -343,14 +344,14 @@ private slots:
     {
         QTest::addColumn<int>("row"); // -1: below the last line
         QTest::addColumn<bool>("resultMode");
-        QTest::addColumn<QString>("shown"); // "preview", "hint" or empty
+        QTest::addColumn<QString>("shown"); // "preview", "size" or "hint"
         QTest::newRow("a line cut short, edit mode") << 1 << false << u"preview"_qs;
         QTest::newRow("a line cut short, result mode") << 1 << true << u"preview"_qs;
         QTest::newRow("a line wider than the view, edit mode") << 2 << false << u"preview"_qs;
         QTest::newRow("a line wider than the view, result mode") << 2 << true << u"preview"_qs;
-        QTest::newRow("a word that fits, edit mode") << 0 << false << QString();
+        QTest::newRow("a word that fits, edit mode") << 0 << false << u"size"_qs;
         QTest::newRow("a word that fits, result mode") << 0 << true << u"hint"_qs;
-        QTest::newRow("below the lines, edit mode") << -1 << false << QString();
+        QTest::newRow("below the lines, edit mode") << -1 << false << u"size"_qs;
         QTest::newRow("below the lines, result mode") << -1 << true << u"hint"_qs;
     }
 
@@ -371,8 +372,10 @@ private slots:
         QVERIFY(row >= 0 || !MemVoc()->indexAt(at).isValid());
         const QString tip = ToolTipAt(at);
 
-        if (shown == u"hint") {
-            QCOMPARE(tip, ResultKeys::Hint());
+        if (shown == u"size") {
+            QCOMPARE(tip, u"В словаре 3 строки"_qs);
+        } else if (shown == u"hint") {
+            QCOMPARE(tip, u"В словаре 3 строки\n"_qs + ResultKeys::Hint());
             QVERIFY(tip.contains(u"F3"_qs) && tip.contains(u"Shift+F3"_qs) && tip.contains(u"Ctrl+F"_qs));
         } else if (shown == u"preview") {
             // The shown text, in rows short enough for the screen; never the whole 5000 letters.
@@ -385,6 +388,25 @@ private slots:
         } else {
             QCOMPARE(tip, QString());
         }
+    }
+
+    // The size is worked out when the view is hovered, not when the dictionary changed.
+    void hoverShowsTheSizeOfTheMoment()
+    {
+        const QPoint below(10, MemVoc()->viewport()->height() - 5);
+        QCOMPARE(ToolTipAt(below), u"Словарь пуст"_qs);
+        QStringList lines;
+        for (int i = 0; i < 21; ++i)
+            lines << QString(i + 1, u'а');
+        TheDictionary().ReplaceAll(lines);
+        QCOMPARE(ToolTipAt(below), u"В словаре 21 строка"_qs);
+        TheDictionary().Delete(0);
+        QCOMPARE(ToolTipAt(below), u"В словаре 20 строк"_qs);
+        lines = QStringList(1001, QString());
+        TheDictionary().ReplaceAll(lines);
+        QCOMPARE(ToolTipAt(below), u"В словаре 1 001 строка"_qs);
+        TheDictionary().Clear();
+        QCOMPARE(ToolTipAt(below), u"Словарь пуст"_qs);
     }
 
     void copyTakesWholeLines()

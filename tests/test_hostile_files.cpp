@@ -318,7 +318,12 @@ private slots:
         const LoadSeen seen = ClickLoad(path, afterChoosing);
         QVERIFY(seen.confirmation->seen);
         QVERIFY(seen.chooser->seen);
-        QCOMPARE(Messages::TakeUnexpected().size(), 0);
+        // A refused file that UTF-8 or LF line ends explain brings a question after its box; left
+        // unanswered, it is answered «Нет» and the dictionary stays.
+        for (const Messages::Shown &unexpected : Messages::TakeUnexpected()) {
+            QCOMPARE(file.outcome, Outcome::Refused);
+            QCOMPARE(unexpected.icon, QMessageBox::Question);
+        }
         NothingEscaped();
         QVERIFY(InEditMode());
 

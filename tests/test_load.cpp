@@ -90,28 +90,115 @@ private slots:
         QCOMPARE(DictionaryLines(), previous);
     }
 
+    // A refused UTF-8 or LF-only word list: after the refusal box, a question offers to read it
+    // that way; «Да» reads it (or refuses it again, with no further question), «Нет» keeps
+    // the dictionary.
+    void otherReadingsOffered_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("question"); // empty: none asked
+        QTest::addColumn<QStringList>("lines"); // empty: the dictionary as it was
+        QTest::addColumn<QString>("secondRefusal"); // empty: none
+
+        const QString utf8 = u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
+        const QString lf = u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
+        const QString both
+            = u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QStringList words{u"кот"_qs, u"Дом"_qs, u"ёж"_qs};
+
+        QTest::newRow("UTF-8 with a byte-order mark, LF, «Да»")
+            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << true << both << words << QString();
+        QTest::newRow("UTF-8 with a byte-order mark, LF, «Нет»")
+            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << false << both << QStringList() << QString();
+        QTest::newRow("UTF-8, LF") << u"кот\nДом\nёж"_qs.toUtf8() << true << both << words << QString();
+        QTest::newRow("UTF-8, CR LF")
+            << u"кот\r\nДом\r\nёж\r\n"_qs.toUtf8() << true << utf8 << words << QString();
+        QTest::newRow("UTF-8 with a byte-order mark, CR LF")
+            << bom + u"кот\r\nДом\r\nёж"_qs.toUtf8() << true << utf8 << words << QString();
+        QTest::newRow("UTF-8, mixed CR LF and LF")
+            << u"кот\r\nДом\nёж\r\n"_qs.toUtf8() << true << utf8 << words << QString();
+        QTest::newRow("invalid UTF-8") << u"кот\nДом"_qs.toUtf8() + "\xFF\n"
+                                       << true << both << QStringList()
+                                       << u"Строка 2: байт 0xFF, с которого не начинается символ UTF-8."_qs;
+        QTest::newRow("UTF-8 with a digit")
+            << u"кот\n7\n"_qs.toUtf8() << true << both << QStringList() << u"Строка 2: «7» (U+0037)."_qs;
+        QTest::newRow("UTF-8 with a space") << u"кот\nДом ёж\n"_qs.toUtf8() << true << both << QStringList()
+                                            << u"Строка 2: пробел (U+0020)."_qs;
+        QTest::newRow("Windows-1251, LF, «Да»")
+            << Cp1251(u"кот\nДом\nёж\n"_qs) << true << lf << words << QString();
+        QTest::newRow("Windows-1251, LF, «Нет»")
+            << Cp1251(u"кот\nДом\nёж\n"_qs) << false << lf << QStringList() << QString();
+        QTest::newRow("Windows-1251 with a digit: no question")
+            << Cp1251(u"кот\r\nДом2\r\n"_qs) << true << QString() << QStringList() << QString();
+    }
+
+    void otherReadingsOffered()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, yes);
+        QFETCH(QString, question);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, secondRefusal);
+        const QString path = WriteFile(u"list.txt"_qs, bytes);
+        auto confirmation = LoadOverPrevious(QMessageBox::Ok);
+        auto chooser = Messages::SetNextFileName(path);
+        auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
+        std::shared_ptr<const Messages::Shown> asked, refusedAgain;
+        if (!question.isEmpty())
+            asked = Messages::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        if (!secondRefusal.isEmpty())
+            refusedAgain = Messages::SetNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        QVERIFY(refusal->seen);
+        QCOMPARE(refusal->text, Msg::InvalidFile);
+        if (asked) {
+            QVERIFY(asked->seen);
+            QCOMPARE(asked->text, question);
+            QCOMPARE(asked->icon, QMessageBox::Question);
+            QCOMPARE(asked->buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+            QCOMPARE(asked->defaultButton, QMessageBox::No);
+        }
+        if (refusedAgain) {
+            QVERIFY(refusedAgain->seen);
+            QCOMPARE(refusedAgain->text, Msg::InvalidFile);
+            QCOMPARE(refusedAgain->informativeText, secondRefusal);
+        }
+        // Anything else shown (a second question) fails in cleanup.
+        QCOMPARE(DictionaryLines(), lines.isEmpty() ? previous : lines);
+    }
+
     void refusedFileKeepsEverything_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("where");
-        QTest::newRow("digit") << Cp1251(u"кот\r\nкот2\r\n"_qs) << u"Строка 2: «2» (U+0032)."_qs;
+        QTest::addColumn<bool>("question"); // another reading is offered next, and refused
+        QTest::newRow("digit") << Cp1251(u"кот\r\nкот2\r\n"_qs) << u"Строка 2: «2» (U+0032)."_qs << false;
         QTest::newRow("LF alone") << Cp1251(u"кот\nдом"_qs)
                                   << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR "
-                                     u"LF. Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
-        QTest::newRow("lone CR") << Cp1251(u"кот\r12\r\n"_qs) << u"Строка 1: одиночный CR."_qs;
-        QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
-                               << u"Строка 1: «»» (U+00BB).\nПохоже, файл в кодировке UTF-8. Сохраните его в "
-                                  u"кодировке Windows-1251 с концами строк CR LF."_qs;
+                                     u"LF. Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs
+                                  << true;
+        QTest::newRow("lone CR") << Cp1251(u"кот\r12\r\n"_qs) << u"Строка 1: одиночный CR (U+000D)."_qs
+                                 << false;
+        QTest::newRow("UTF-8")
+            << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
+            << u"Строка 1: метка порядка байтов (U+FEFF).\nПохоже, файл в кодировке UTF-8. Сохраните его в "
+               u"кодировке Windows-1251 с концами строк CR LF."_qs
+            << true;
     }
 
     void refusedFileKeepsEverything()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, where);
+        QFETCH(bool, question);
         const QString path = WriteFile(u"bad.txt"_qs, bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
         auto chooser = Messages::SetNextFileName(path);
         auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
+        if (question)
+            Messages::SetNextAnswer(QMessageBox::No);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(refusal->seen);

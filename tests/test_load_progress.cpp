@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QThread>
+#include <QWindow>
 
 #include <atomic>
 
@@ -18,7 +19,7 @@ struct SlowReader
     int steps = 600;
     std::shared_ptr<std::atomic<int>> stoppedAt = std::make_shared<std::atomic<int>>(-1);
 
-    DictionaryFile operator()(const QString &, const ReadProgress &progress) const
+    DictionaryFile operator()(const QString &, const ReadProgress &progress, TextFormat) const
     {
         DictionaryFile file;
         for (int step = 0; step < steps; ++step) {
@@ -42,14 +43,20 @@ class TestLoadProgress : public WindowFixture
 
     const QStringList previous{u"лес"_qs, u"дом"_qs};
     int progressShown = 0;
+    // Called (once) when the next progress dialog shows.
+    std::function<void(QProgressDialog *)> onProgressShown;
 
     DictionaryLoad *Load() { return form->findChild<DictionaryLoad *>(); }
 
     // Counts the progress dialogs that show.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog *>(watched))
+        auto *dialog = qobject_cast<QProgressDialog *>(watched);
+        if (event->type() == QEvent::Show && dialog) {
             ++progressShown;
+            if (auto act = std::exchange(onProgressShown, nullptr))
+                QTimer::singleShot(0, dialog, [dialog, act] { act(dialog); });
+        }
         return false;
     }
 
@@ -84,11 +91,14 @@ private slots:
     void cancelKeepsTheDictionary_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("«Отмена»") << u"button"_qs;
+        QTest::newRow("«Отмена» clicked") << u"button"_qs;
+        QTest::newRow("«Отмена» by Space") << u"space"_qs;
         QTest::newRow("Esc") << u"escape"_qs;
         QTest::newRow("close button") << u"close"_qs;
     }
 
+    // Input reaches the dialog the way the window system delivers it: to its top-level QWindow
+    // first, at the control's position.
     void cancelKeepsTheDictionary()
     {
         QFETCH(QString, how);
@@ -101,23 +111,30 @@ private slots:
             int bar = -1;
         };
         auto seen = std::make_shared<Seen>();
-        WhenShown<QProgressDialog> answer([seen, how](QProgressDialog *dialog) {
+        onProgressShown = [seen, how](QProgressDialog *dialog) {
             // Give the bar a moment to move.
             QTest::qWait(120);
             seen->shown = true;
             seen->title = dialog->windowTitle();
             seen->label = dialog->labelText();
-            if (auto *button = dialog->findChild<QPushButton *>())
+            auto *button = dialog->findChild<QPushButton *>();
+            if (button)
                 seen->button = button->text();
             if (auto *bar = dialog->findChild<QProgressBar *>())
                 seen->bar = bar->value();
-            if (how == u"button")
-                dialog->findChild<QPushButton *>()->click();
-            else if (how == u"escape")
-                QTest::keyClick(dialog, Qt::Key_Escape);
-            else
-                dialog->close();
-        });
+            QWindow *window = dialog->windowHandle();
+            if (how == u"button" && button) {
+                QTest::mouseClick(
+                    window, Qt::LeftButton, Qt::NoModifier, button->mapTo(dialog, button->rect().center()));
+            } else if (how == u"space" && button) {
+                button->setFocus();
+                QTest::keyClick(window, Qt::Key_Space);
+            } else if (how == u"escape") {
+                QTest::keyClick(window, Qt::Key_Escape);
+            } else {
+                window->close();
+            }
+        };
         ClickLoad();
         QVERIFY(seen->shown);
         QCOMPARE(seen->title, u"Словарь"_qs);
@@ -130,6 +147,45 @@ private slots:
         QVERIFY(InEditMode());
         QTRY_VERIFY(*reader.stoppedAt >= 0);
         QVERIFY(*reader.stoppedAt < reader.steps);
+    }
+
+    // Input given to the window while the dialog shows is dropped, however it comes.
+    void windowInputDroppedWhileProgressShows()
+    {
+        SlowReader reader;
+        reader.steps = 200; // about a second
+        Load()->SetReader(reader);
+        bool shown = false;
+        onProgressShown = [&](QProgressDialog *) {
+            shown = true;
+            QWindow *window = form->windowHandle();
+            QPushButton *clear = Button("BtnClear");
+            QTest::mouseClick(
+                window, Qt::LeftButton, Qt::NoModifier, clear->mapTo(form, clear->rect().center()));
+            EdWVoc()->setFocus();
+            QTest::keyClick(window, Qt::Key_A);
+        };
+        ClickLoad();
+        QVERIFY(shown);
+        QCOMPARE(DictionaryLines(), (QStringList{u"новое"_qs, u"слово"_qs}));
+        QCOMPARE(EdWVoc()->text(), QString());
+    }
+
+    // Closing the window during a load stops the load and closes the window.
+    void closingTheWindowCancels()
+    {
+        SlowReader reader;
+        Load()->SetReader(reader);
+        bool shown = false;
+        onProgressShown = [&](QProgressDialog *) {
+            shown = true;
+            form->windowHandle()->close();
+        };
+        ClickLoad();
+        QVERIFY(shown);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(DictionaryLines(), previous);
+        QTRY_VERIFY(*reader.stoppedAt >= 0);
     }
 
     void inputDuringALoadIsDropped()
@@ -158,7 +214,7 @@ private slots:
 
     void failedReadKeepsTheDictionary()
     {
-        Load()->SetReader([](const QString &path, const ReadProgress &) {
+        Load()->SetReader([](const QString &path, const ReadProgress &, TextFormat) {
             DictionaryFile file;
             file.problem = FileProblem::OutOfMemory;
             file.path = path;

@@ -6,12 +6,14 @@
 #include "dictionary_load.h"
 #include "dictionary_view.h"
 #include "enter_clicks.h"
+#include "file_dialog_fit.h"
 #include "file_messages.h"
 #include "fit_text.h"
 #include "found_words_window.h"
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
+#include "refusal.h"
 #include "result_keys.h"
 #include "word_edit.h"
 #include "words.h"
@@ -125,6 +127,7 @@ void TMainForm::CreateControls()
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
+    FitFileDialogToScreen(*DiaOpen);
 
     for (WordEdit *edit : {EdWord, EdWVoc}) {
         edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
@@ -227,12 +230,20 @@ void TMainForm::BtnLoadClick()
     m_lastFile = chosen;
 
     DictionaryFile file = m_load->Run(m_lastFile);
-    if (file.problem == FileProblem::Cancelled)
-        return; // the dictionary stays as it was, and that is all the user asked for
     if (file.problem == FileProblem::InvalidText) {
         ShowInvalidFile(this, InvalidFileDetails(file.invalid));
-        return;
+        // A UTF-8 list or one with LF-only line ends may still be read, if the person wants it.
+        const RefusalReading reading = ExplainRefusal(file);
+        if (!reading.Explained() || !AskYesNo(this, ReadingQuestion(reading)))
+            return;
+        file = m_load->Run(m_lastFile, reading.Format());
+        if (file.problem == FileProblem::InvalidText) {
+            ShowInvalidFile(this, InvalidFileDetails(file.invalid));
+            return;
+        }
     }
+    if (file.problem == FileProblem::Cancelled)
+        return; // the dictionary stays as it was, and that is all the user asked for
     if (!file.IsValid()) {
         ShowErrorBox(this, FileProblemMessage(file));
         return;

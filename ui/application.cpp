@@ -2,9 +2,17 @@
 
 #include "messages.h"
 
+#include <QSettings>
+
 #include <exception>
 
-SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // Where no folder could be made, a path below a file: nothing can be written there.
+    const QString folder = m_settings.isValid() ? m_settings.path() : QStringLiteral("/dev/null/slovar");
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+}
 
 bool SlovarApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -1,6 +1,5 @@
 #include "dictionary_load.h"
 
-
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -9,8 +8,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -26,11 +27,18 @@ struct SharedRead
 };
 
 // Drops every click, key and wheel turn except those given to `allowed` (the progress
-// dialog, once it shows).
+// dialog, once it shows). The window system hands input to a top-level QWindow first and only
+// then to the widget under it, so both are traced to the widget they belong to. Closing
+// `window` is not dropped: it stops the load, and the window closes.
 class InputDropper final : public QObject
 {
 public:
-    InputDropper() { qApp->installEventFilter(this); }
+    InputDropper(QWidget *window, std::function<void()> onWindowClose)
+        : m_window(window),
+          m_onWindowClose(std::move(onWindowClose))
+    {
+        qApp->installEventFilter(this);
+    }
     ~InputDropper() override { qApp->removeEventFilter(this); }
     void Allow(QWidget *widget) { m_allowed = widget; }
 
@@ -38,6 +46,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::Close:
+            if (m_window && WidgetOf(watched) == m_window)
+                m_onWindowClose();
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -56,16 +68,31 @@ protected:
         default:
             return false;
         }
-        // A shortcut's event goes to the QShortcut, whose parent is its widget.
-        QObject *owner = watched;
-        while (owner && !owner->isWidgetType())
-            owner = owner->parent();
-        auto *widget = static_cast<QWidget *>(owner);
+        const QWidget *widget = WidgetOf(watched);
         const bool allowed = m_allowed && widget && (widget == m_allowed || m_allowed->isAncestorOf(widget));
         return !allowed;
     }
 
 private:
+    // The widget an event's receiver belongs to: itself, the widget of a top-level QWindow, or
+    // for anything else (a QShortcut) its nearest widget parent.
+    static const QWidget *WidgetOf(QObject *receiver)
+    {
+        if (auto *window = qobject_cast<QWindow *>(receiver)) {
+            const QWidgetList topLevels = QApplication::topLevelWidgets();
+            for (const QWidget *topLevel : topLevels) {
+                if (topLevel->windowHandle() == window)
+                    return topLevel;
+            }
+            return nullptr;
+        }
+        while (receiver && !receiver->isWidgetType())
+            receiver = receiver->parent();
+        return static_cast<const QWidget *>(receiver);
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_onWindowClose;
     QPointer<QWidget> m_allowed;
 };
 
@@ -74,8 +101,8 @@ private:
 DictionaryLoad::DictionaryLoad(QWidget *window)
     : QObject(window),
       m_window(window),
-      m_reader([](const QString &path, const ReadProgress &progress) {
-          return ReadDictionaryFile(path, progress);
+      m_reader([](const QString &path, const ReadProgress &progress, TextFormat format) {
+          return ReadDictionaryFile(path, progress, format);
       })
 { }
 
@@ -87,15 +114,16 @@ DictionaryLoad::~DictionaryLoad()
     }
 }
 
-DictionaryFile DictionaryLoad::Run(const QString &path)
+DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 {
     auto shared = std::make_shared<SharedRead>();
-    QThread *thread = QThread::create([shared, path, reader = m_reader] {
-        shared->result = reader(path, [&shared = *shared](qint64 done, qint64 total) {
+    QThread *thread = QThread::create([shared, path, format, reader = m_reader] {
+        const auto progress = [&shared = *shared](qint64 done, qint64 total) {
             shared.done = done;
             shared.total = total;
             return !shared.cancelled;
-        });
+        };
+        shared->result = reader(path, progress, format);
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -103,13 +131,19 @@ DictionaryFile DictionaryLoad::Run(const QString &path)
     std::erase_if(m_reads, [](const QPointer<QThread> &read) { return read.isNull(); });
     m_reads.emplace_back(thread);
 
-    InputDropper dropper;
+    const auto cancel = [&] {
+        shared->cancelled = true;
+        loop.quit();
+    };
+    InputDropper dropper(m_window, cancel);
     QProgressDialog progress(m_window);
     progress.setObjectName(QStringLiteral("LoadProgress"));
     progress.setWindowTitle(QStringLiteral("Словарь"));
     progress.setLabelText(QStringLiteral("Загрузка словаря…"));
     progress.setCancelButtonText(QStringLiteral("Отмена"));
-    progress.setWindowModality(Qt::ApplicationModal);
+    // Not modal: a modal dialog would keep the window's own close button from closing it. The
+    // dropper keeps every other input from the window meanwhile.
+    progress.setWindowModality(Qt::NonModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setMinimumDuration(std::numeric_limits<int>::max()); // the timer below shows it
@@ -118,10 +152,6 @@ DictionaryFile DictionaryLoad::Run(const QString &path)
     progress.setBar(bar);
     bar->setRange(0, 1000);
     bar->setValue(0);
-    const auto cancel = [&] {
-        shared->cancelled = true;
-        loop.quit();
-    };
     connect(&progress, &QProgressDialog::canceled, &loop, cancel);
     connect(&progress, &QDialog::rejected, &loop, cancel);
 

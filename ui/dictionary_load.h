@@ -21,7 +21,8 @@ class DictionaryLoad final : public QObject
     Q_OBJECT
 
 public:
-    using Reader = std::function<DictionaryFile(const QString &path, const ReadProgress &progress)>;
+    using Reader
+        = std::function<DictionaryFile(const QString &path, const ReadProgress &progress, TextFormat format)>;
 
     // How long a load runs before the progress dialog shows.
     static constexpr int ProgressDelayMs = 400;
@@ -33,8 +34,9 @@ public:
     // The reader to use; ReadDictionaryFile unless a test sets another.
     void SetReader(Reader reader) { m_reader = std::move(reader); }
 
-    // Reads `path`; FileProblem::Cancelled when the user cancelled or the window was closed.
-    DictionaryFile Run(const QString &path);
+    // Reads `path` in `format`; FileProblem::Cancelled when the user cancelled or the window was
+    // closed.
+    DictionaryFile Run(const QString &path, TextFormat format = {});
 
 private:
     QWidget *m_window;

@@ -3,6 +3,7 @@
 #include "dictionary.h"
 #include "matched_lines.h"
 #include "messages.h"
+#include "russian_plural.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -132,6 +133,28 @@ QColor DictionaryView::TextColour(int row) const
     if (auto *delegate = dynamic_cast<const DictionaryDelegate *>(itemDelegateForIndex(index)))
         delegate->initStyleOption(&option, index);
     return option.palette.color(QPalette::Text);
+}
+
+QString DictionaryView::SizeAndKeysText() const
+{
+    const qsizetype lines = m_dictionary ? m_dictionary->Count() : 0;
+    QString text = lines == 0 ? u"Словарь пуст"_qs
+                              : u"В словаре %1 %2"_qs.arg(GroupedNumber(lines),
+                                  RussianPlural(lines, u"строка"_qs, u"строки"_qs, u"строк"_qs));
+    if (!m_keyHint.isEmpty())
+        text += u'\n' + m_keyHint;
+    return text;
+}
+
+// A hover that no line's own text answered (the delegate shows a long line's) comes here.
+bool DictionaryView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QToolTip::showText(help->globalPos(), SizeAndKeysText(), this);
+        return true;
+    }
+    return QListView::event(event);
 }
 
 void DictionaryView::SelectAndShow(int row, ScrollHint hint)

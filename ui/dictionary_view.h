@@ -40,6 +40,12 @@ public:
     void SetOnlyMatches(bool only);
     bool OnlyMatches() const { return m_onlyMatches; }
 
+    // The keys named when the view is hovered, below the dictionary's size; none when empty.
+    void SetKeyHint(const QString &hint) { m_keyHint = hint; }
+    // What hovering the view shows where no line's own text does: the dictionary's size at
+    // this moment, and the key hint.
+    QString SizeAndKeysText() const;
+
     // The colour a row's text is painted with when it is not selected: red for a marked line,
     // else the palette's.
     QColor TextColour(int row) const;
@@ -53,6 +59,7 @@ public:
     void doItemsLayout() override;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
         const QList<int> &roles = QList<int>()) override;
@@ -92,4 +99,5 @@ private:
     Dictionary *m_dictionary = nullptr;
     MatchedLines *m_matches = nullptr;
     bool m_onlyMatches = false;
+    QString m_keyHint;
 };

@@ -1,9 +1,11 @@
 #include "file_messages.h"
 
 #include "dictionary_file.h"
+#include "refusal.h"
 
 #include <QDir>
-#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
@@ -66,69 +68,77 @@ QString FileProblemMessage(const DictionaryFile &file)
 
 namespace {
 
-QString CodeOf(char16_t unit)
+QString CodeOf(char32_t c)
 {
-    return u"U+"_qs + QString::number(uint(unit), 16).rightJustified(4, u'0').toUpper();
+    return u"U+"_qs + QString::number(uint(c), 16).rightJustified(4, u'0').toUpper();
 }
 
-// What the byte is, in words: «-» (U+002D), TAB (U+0009), a byte the code page lacks.
-QString ByteInWords(uchar byte)
+// A character in words, with its code: «-» (U+002D), and by name those a person cannot see.
+QString CharacterInWords(char32_t c)
 {
-    switch (byte) {
-    case '\r':
-        return u"одиночный CR"_qs;
-    case '\n':
-        return u"LF (U+000A)"_qs;
-    case '\t':
-        return u"TAB (U+0009)"_qs;
+    const QString code = CodeOf(c);
+    switch (c) {
+    case U' ':
+        return u"пробел (%1)"_qs.arg(code);
+    case 0xA0:
+        return u"неразрывный пробел (%1)"_qs.arg(code);
+    case U'\t':
+        return u"табуляция (%1)"_qs.arg(code);
+    case U'\n':
+        return u"LF (%1)"_qs.arg(code);
+    case U'\r':
+        return u"одиночный CR (%1)"_qs.arg(code);
     case 0:
-        return u"NUL (U+0000)"_qs;
+        return u"NUL (%1)"_qs.arg(code);
+    case 0xFEFF:
+        return u"метка порядка байтов (%1)"_qs.arg(code);
     default:
         break;
     }
-    QStringDecoder decode("windows-1251");
-    const char raw = char(byte);
-    const QString decoded = decode(QByteArrayView(&raw, 1));
-    // The decoder gives the one byte Windows-1251 leaves out (0x98) as a C1 control character.
-    if (decode.hasError() || decoded.size() != 1 || decoded[0] == QChar::ReplacementCharacter
-        || (decoded[0].unicode() >= 0x80 && decoded[0].unicode() <= 0x9F))
-        return u"байт 0x%1, которого нет в кодировке Windows-1251"_qs.arg(
-            QString::number(uint(byte), 16).rightJustified(2, u'0').toUpper());
-    const QChar c = decoded[0];
-    if (!c.isPrint() || c.isSpace())
-        return u"символ %1"_qs.arg(CodeOf(c.unicode()));
-    return u"«%1» (%2)"_qs.arg(c).arg(CodeOf(c.unicode()));
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        return u"управляющий символ (%1)"_qs.arg(code);
+    // Not QString::fromUcs4, which takes U+FEFF for a byte-order mark and drops it.
+    const QString text = QStringView(QChar::fromUcs4(c)).toString();
+    if (text.size() == 1 && (!text[0].isPrint() || text[0].isSpace()))
+        return u"символ %1"_qs.arg(code);
+    return u"«%1» (%2)"_qs.arg(text, code);
 }
 
-// The byte before ends a word letter that is a UTF-8 lead byte, and the bytes from the invalid
-// one on complete its sequence: the file's letters are UTF-8, which Windows-1251 reads as pairs
-// of other characters. (Every byte of a UTF-8 lead is a letter in Windows-1251.)
-bool LooksLikeUtf8(const InvalidByte &invalid)
+// What the refused character is, in words; a byte the encoding lacks by its value. For a
+// Windows-1251 read of UTF-8 text, the UTF-8 character the file holds there.
+QString RefusedCharacterInWords(const InvalidByte &invalid)
 {
-    const int lead = invalid.previous;
-    const int continuations = lead >= 0xC2 && lead <= 0xDF ? 1
-        : lead >= 0xE0 && lead <= 0xEF                     ? 2
-        : lead >= 0xF0 && lead <= 0xF4                     ? 3
-                                                           : 0;
-    if (continuations == 0 || invalid.following.size() < continuations)
-        return false;
-    for (int i = 0; i < continuations; ++i) {
-        const uchar b = uchar(invalid.following[i]);
-        if (b < 0x80 || b > 0xBF)
-            return false;
+    const std::optional<char32_t> utf8 = Utf8CharacterAt(invalid);
+    if (!utf8 && !invalid.decodable) {
+        return (invalid.format.utf8 ? u"байт 0x%1, с которого не начинается символ UTF-8"_qs
+                                    : u"байт 0x%1, которого нет в кодировке Windows-1251"_qs)
+            .arg(QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper());
     }
-    return true;
+    return CharacterInWords(utf8.value_or(invalid.character));
 }
 
 } // namespace
 
 QString InvalidFileDetails(const InvalidByte &invalid)
 {
-    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(ByteInWords(invalid.byte));
+    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(RefusedCharacterInWords(invalid));
     const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
-    if (LooksLikeUtf8(invalid))
+    if (invalid.format != TextFormat())
+        return text;
+    if (Utf8CharacterAt(invalid))
         text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
     else if (invalid.byte == '\n' && invalid.previous != '\r')
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
     return text;
+}
+
+QString ReadingQuestion(const RefusalReading &reading)
+{
+    if (reading.utf8 && reading.lfLines)
+        return u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
+    if (reading.utf8)
+        return u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
+    if (reading.lfLines)
+        return u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
+    return {};
 }

@@ -4,6 +4,7 @@
 
 struct DictionaryFile;
 struct InvalidByte;
+struct RefusalReading;
 
 // What the error box says when a dictionary file gave no dictionary (not for a file refused
 // for its characters, which has a dialog of its own, nor for a cancelled load).
@@ -16,3 +17,7 @@ QString ShortenedPath(const QString &path);
 // the line, the character and its code, and how to fix a file in another encoding or with
 // other line ends.
 QString InvalidFileDetails(const InvalidByte &invalid);
+
+// The question after a refused file that another reading explains: UTF-8, LF-only line ends, or
+// both. Empty when nothing explains the refusal.
+QString ReadingQuestion(const RefusalReading &reading);

@@ -231,3 +231,14 @@ QString ChooseFile(QFileDialog &dialog)
 }
 
 } // namespace Messages
+
+bool AskYesNo(QWidget *parent, const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Подтверждение"), question,
+        QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    CentreOnScreen(&box);
+    return Messages::Exec(box) == QMessageBox::Yes;
+}

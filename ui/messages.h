@@ -46,6 +46,9 @@ bool ConfirmLoad(QWidget *parent);
 // says where, below the fixed text.
 void ShowInvalidFile(QWidget *parent, const QString &details = {});
 
+// A question with «Да» and «Нет», «Нет» the default (also for Esc): true for «Да».
+bool AskYesNo(QWidget *parent, const QString &question);
+
 // Places a dialog in the middle of the screen its parent (or the cursor) is on.
 void CentreOnScreen(QWidget *dialog);
 

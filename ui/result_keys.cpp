@@ -27,7 +27,7 @@ void ResultKeys::SetEnabled(bool enabled)
         shortcut->setEnabled(enabled);
     if (!enabled)
         m_view->SetOnlyMatches(false);
-    m_view->setToolTip(enabled ? Hint() : QString());
+    m_view->SetKeyHint(enabled ? Hint() : QString());
 }
 
 QString ResultKeys::Hint()

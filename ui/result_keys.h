@@ -9,7 +9,7 @@ class QWidget;
 
 // The keys that help with a count's result, anywhere in the window while it is shown: F3 and
 // Shift+F3 go to the next and previous red line, Ctrl+F shows only the red lines and back. The
-// dictionary view's tooltip names them meanwhile.
+// dictionary view's tooltip names them meanwhile, below the dictionary's size.
 class ResultKeys final : public QObject
 {
     Q_OBJECT

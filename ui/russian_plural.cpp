@@ -16,8 +16,7 @@ const QString &RussianPlural(qint64 n, const QString &one, const QString &few, c
 QString GroupedNumber(qint64 n)
 {
     QString digits = QString::number(n < 0 ? -n : n);
-    // A no-break space keeps the groups of one number on one line.
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, QChar(0x00A0));
+        digits.insert(at, u' ');
     return n < 0 ? u'-' + digits : digits;
 }
