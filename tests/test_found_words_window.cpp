@@ -8,8 +8,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <csignal>
 #include <memory>
@@ -343,6 +345,19 @@ private slots:
             u"Не удалось сохранить файл «%1»: ошибка записи (File too large)"_qs.arg(
                 QDir::toNativeSeparators(path)));
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    }
+
+    // The list reuses the dictionary's view, which would tell the dictionary's size on hover.
+    void noDictionaryTooltipOverTheList()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        QWidget *viewport = MemFound()->viewport();
+        const QPoint at = MemFound()->visualRect(MemFound()->model()->index(1, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        QVERIFY(!QToolTip::isVisible() || !QToolTip::text().contains(u"словар"_qs, Qt::CaseInsensitive));
     }
 
     void closesWithTheMainWindow()

@@ -235,11 +235,15 @@ void TFoundWordsForm::MemFoundActivated(const QModelIndex &index)
 
 bool TFoundWordsForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The list is a dictionary view over these words: what it would say of the dictionary, its
+    // size on hover and its words on Ctrl+C, is said of the words here instead, or not at all.
     if (watched == MemFound && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
         CopySelected();
         return true;
     }
+    if (watched == MemFound && event->type() == QEvent::ToolTip)
+        return true;
     if (watched == m_mainWindow && event->type() == QEvent::Close)
         close();
     return QWidget::eventFilter(watched, event);
