@@ -119,7 +119,6 @@ void TMainForm::CreateControls()
     m_resultKeys = new ResultKeys(this, MemVoc);
     m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     m_foundWordsKey->setEnabled(false);
-    connect(m_foundWordsKey, &QShortcut::activated, this, &TMainForm::ShowFoundWords);
 
     DiaOpen = new QFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
@@ -162,6 +161,7 @@ void TMainForm::CreateControls()
             }
         };
     };
+    connect(m_foundWordsKey, &QShortcut::activated, this, command(&TMainForm::ShowFoundWords));
     connect(BtnAdd, &QPushButton::clicked, this, command(&TMainForm::BtnAddClick));
     connect(BtnDel, &QPushButton::clicked, this, command(&TMainForm::BtnDelClick));
     connect(BtnClear, &QPushButton::clicked, this, command(&TMainForm::BtnClearClick));

@@ -15,6 +15,15 @@ class QSpinBox;
 // «Найденные слова»: the words of a count grouped by length, longest first, with a count for
 // each length, filters by length and by letters, copying and saving. A window of its own beside
 // the main one; it keeps its list until it is given another.
+//
+// Its controls (each control's objectName is its name):
+//   LblSummary       «Найдено: …», and «Показано: …» while a filter hides words
+//   SpnFrom, SpnTo   «Длина от … до …»
+//   EdLetters        «Содержит буквы»
+//   MemFound         the list: a header row for each length, then its words
+//   LblNothing       «Ничего не найдено.», in the list's place when the count found nothing
+//   BtnCopy, BtnSave «Копировать», «Сохранить…»
+//   DiaSave          the save file dialog, made at the first save
 class TFoundWordsForm final : public QWidget
 {
     Q_OBJECT
