@@ -269,8 +269,7 @@ private slots:
         QTest::newRow("2, 3") << qsizetype(2) << qsizetype(3) << u"2 буквы — 3 слова"_qs;
         QTest::newRow("21, 21") << qsizetype(21) << qsizetype(21) << u"21 буква — 21 слово"_qs;
         QTest::newRow("111, 111") << qsizetype(111) << qsizetype(111) << u"111 букв — 111 слов"_qs;
-        QTest::newRow("4, 1 234 567")
-            << qsizetype(4) << qsizetype(1234567) << u"4 буквы — 1 234 567 слов"_qs;
+        QTest::newRow("4, 1 234 567") << qsizetype(4) << qsizetype(1234567) << u"4 буквы — 1 234 567 слов"_qs;
     }
 
     void groupHeaders()
