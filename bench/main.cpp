@@ -4,7 +4,8 @@
 //   slovar-bench [--runs N] [--sizes 10000,100000,...]
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --core FILE | --window FILE   one trial, for a profiler
-//   slovar-bench --view RUNS            the dictionary view's table alone
+//   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
+//                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
 
 #include "entry_trials.h"
@@ -273,7 +274,8 @@ int main(int argc, char *argv[])
         return RunViewTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == u"--view") {
         QCoreApplication app(argc, argv);
-        return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()));
+        const QStringList only = argc >= 4 ? QString::fromLocal8Bit(argv[3]).split(u',') : QStringList();
+        return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()), only);
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());

@@ -6,6 +6,7 @@
 #include "dictionary_file.h"
 #include "generator.h"
 #include "measure.h"
+#include "placements.h"
 #include "trials.h"
 
 #include <QAbstractItemView>
@@ -16,11 +17,13 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolTip>
 
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <optional>
 
@@ -34,7 +37,12 @@ constexpr int KeyPresses = 25;
 constexpr int Switches = 5;
 constexpr int Repaints = 15;
 
-const char *const Kinds[] = {"matches", "long", "huge"};
+const char *const Kinds[] = {"matches", "long", "huge", "found", "found_edits", "found_small"};
+
+// The dictionaries of the found words' trials: the view trial's size, the size the editing
+// targets are stated for, and that of the ready-made dictionary of initial forms.
+constexpr qsizetype EditLines = 1600000;
+constexpr qsizetype SmallLines = 146269;
 
 void Report(const char *key, double value)
 {
@@ -117,6 +125,170 @@ protected:
 private:
     bool m_painted = false;
 };
+
+// Notes the paints of the found words' list, whose window is made at the first Ctrl+L.
+class FoundListPaints final : public QObject
+{
+public:
+    FoundListPaints() { qApp->installEventFilter(this); }
+
+    // Milliseconds from `act` to the end of the list's next paint.
+    double ToRepaint(const std::function<void()> &act)
+    {
+        QCoreApplication::processEvents();
+        m_painted = false;
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        while (!m_painted) {
+            if (timer.elapsed() > 20000)
+                Fail("the found words were not painted");
+            QCoreApplication::processEvents();
+        }
+        return Milliseconds(timer.nsecsElapsed());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->parent()
+            && watched->parent()->objectName() == u"MemFound")
+            m_painted = true;
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+};
+
+// The heap's bytes in use, whether the allocator keeps freed memory or gives it back: what the
+// resident size cannot tell apart.
+double HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+QWidget *FoundWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"FoundWordsForm")
+            return w;
+    }
+    Fail("no found words' window");
+}
+
+void LoadGenerated(ViewBench &bench, qsizetype lines)
+{
+    DictionaryFile file = ParseDictionaryBytes(MakeDictionaryBytes(lines, DictionarySeed));
+    if (!file.IsValid())
+        Fail("the generated dictionary was refused");
+    bench.TheDictionary().ReplaceAll(std::move(file.lines));
+    QTest::qWait(50);
+}
+
+// Ctrl+L after the count: the first time, which makes the window, and then after closing it,
+// with the list's memory; then the filters, each changed and changed back.
+void ReportFoundWords(ViewBench &bench, const QByteArray &prefix)
+{
+    FoundListPaints paints;
+    const auto ctrlL = [&] { QTest::keyClick(&bench.form, Qt::Key_L, Qt::ControlModifier); };
+    Report(prefix + "_open_first", paints.ToRepaint(ctrlL));
+    QWidget *found = FoundWindow();
+    QList<double> opens;
+    double growth = 0;
+    for (int i = 0; i < Switches; ++i) {
+        found->close();
+        // Ctrl+L belongs to the main window, which has to be the active one.
+        bench.form.activateWindow();
+        QTest::qWait(50);
+        const double before = HeapBytesInUse();
+        opens.append(paints.ToRepaint(ctrlL));
+        QTest::qWait(50);
+        growth += HeapBytesInUse() - before;
+    }
+    Report(prefix + "_open", Median(opens));
+    Report(prefix + "_bytes_per_match", growth / Switches / double(bench.TheDictionary().Marks().Count()));
+
+    auto *from = found->findChild<QSpinBox *>(QStringLiteral("SpnFrom"));
+    auto *letters = found->findChild<QLineEdit *>(QStringLiteral("EdLetters"));
+    QList<double> lengths;
+    QList<double> typed;
+    for (int i = 0; i < KeyPresses / 5; ++i) {
+        const int shortest = from->value();
+        lengths.append(paints.ToRepaint([&] { from->setValue(shortest + 2); }));
+        lengths.append(paints.ToRepaint([&] { from->setValue(shortest); }));
+        typed.append(paints.ToRepaint([&] { letters->setText(u"о"_qs); }));
+        typed.append(paints.ToRepaint([&] { letters->setText(u"ок"_qs); }));
+        typed.append(paints.ToRepaint([&] { letters->setText(QString()); }));
+    }
+    Report(prefix + "_filter_length", Median(lengths));
+    Report(prefix + "_filter_letters", Median(typed));
+}
+
+int RunFoundTrial(ViewBench &bench)
+{
+    LoadGenerated(bench, DictionaryLines);
+    bench.Count(EveryLetterOften());
+    Report("found_matches", double(bench.TheDictionary().Marks().Count()));
+    ReportFoundWords(bench, "found");
+    return 0;
+}
+
+// A word of about 500 matches over the size of the ready-made dictionary of initial forms.
+int RunFoundSmallTrial(ViewBench &bench)
+{
+    LoadGenerated(bench, SmallLines);
+    QString word;
+    for (quint64 k = 0; word.isEmpty() && k < 1000; ++k) {
+        const QString candidate = MakeRussianWord(14, DictionarySeed + k);
+        const qsizetype matches = CountPlacements(candidate, bench.TheDictionary().Store()).count;
+        if (matches >= 450 && matches <= 550)
+            word = candidate;
+    }
+    if (word.isEmpty())
+        Fail("no word of about 500 matches");
+    bench.Count(word);
+    Report("small_matches", double(bench.TheDictionary().Marks().Count()));
+    ReportFoundWords(bench, "small");
+    return 0;
+}
+
+// Adding and deleting a word and clearing, first as the window trial does them, then again with
+// the found words' window open over a count of nearly every line, after «Далее».
+int RunFoundEditsTrial(ViewBench &bench)
+{
+    LoadGenerated(bench, EditLines);
+    auto *edWVoc = bench.form.findChild<QLineEdit *>(QStringLiteral("EdWVoc"));
+    const auto click = [&](const char *button) {
+        QTest::mouseClick(bench.form.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+    };
+    const QString absent = QString(30, u'ъ');
+    const auto edits = [&](const QByteArray &suffix) {
+        edWVoc->setText(absent);
+        Report("edit_add" + suffix, bench.ToRepaint([&] { click("BtnAdd"); }));
+        edWVoc->setText(absent);
+        Report("edit_delete_last" + suffix, bench.ToRepaint([&] { click("BtnDel"); }));
+        edWVoc->setText(bench.TheDictionary().Line(0).toString());
+        Report("edit_delete_first" + suffix, bench.ToRepaint([&] { click("BtnDel"); }));
+    };
+    edits("");
+    bench.Count(EveryLetterOften());
+    Report("edit_matches", double(bench.TheDictionary().Marks().Count()));
+    bench.Press(Qt::Key_L, Qt::ControlModifier);
+    QTest::qWait(50);
+    if (!FoundWindow()->isVisible())
+        Fail("Ctrl+L did not open the found words");
+    bench.form.activateWindow();
+    click("BtnCon");
+    QTest::qWait(50);
+    edits("_found");
+    Report("edit_clear_found", bench.ToRepaint([&] { click("BtnClear"); }));
+    if (bench.TheDictionary().Count() != 0
+        || FoundWindow()->findChild<QAbstractItemView *>()->model()->rowCount() == 0)
+        Fail("the found words did not outlive the dictionary");
+    return 0;
+}
 
 int RunMatchesTrial(ViewBench &bench)
 {
@@ -238,13 +410,21 @@ int RunViewTrial(int &argc, char **argv, const QString &kind)
         return RunLongTrial(bench, 20, 1024 * 1024, "long");
     if (kind == u"huge")
         return RunLongTrial(bench, 1, 100 * 1024 * 1024, "huge");
+    if (kind == u"found")
+        return RunFoundTrial(bench);
+    if (kind == u"found_small")
+        return RunFoundSmallTrial(bench);
+    if (kind == u"found_edits")
+        return RunFoundEditsTrial(bench);
     Fail("unknown view trial");
 }
 
-int RunViewTable(int runs)
+int RunViewTable(int runs, const QStringList &only)
 {
     std::map<QString, QList<double>> results;
     for (const char *kind : Kinds) {
+        if (!only.isEmpty() && !only.contains(QString::fromLatin1(kind)))
+            continue;
         std::fprintf(stderr, "view trial %s:", kind);
         for (int run = 0; run < runs; ++run) {
             QProcess child;
@@ -292,6 +472,25 @@ int RunViewTable(int runs)
         {"  all selected, focused", "huge_selected", 2, "≤ 20", 20},
         {"  repaint the window", "huge_window", 2, "≤ 20", 20},
         {"  tooltip over the line", "huge_tooltip", 2},
+        {"found words: matches listed", "found_matches", 0},
+        {"  Ctrl+L → list painted, window made", "found_open_first", 1, "≤ 100", 100},
+        {"  Ctrl+L → list painted, window closed", "found_open", 1, "≤ 100", 100},
+        {"  length filter changed → repainted", "found_filter_length", 1, "≤ 50", 50},
+        {"  letters filter changed → repainted", "found_filter_letters", 1, "≤ 50", 50},
+        {"  list's memory, bytes a match", "found_bytes_per_match", 2, "≤ 8", 8},
+        {"146,269 lines: matches listed", "small_matches", 0},
+        {"  Ctrl+L → list painted, window made", "small_open_first", 2, "≤ 10", 10},
+        {"  Ctrl+L → list painted, window closed", "small_open", 2, "≤ 10", 10},
+        {"  length filter changed → repainted", "small_filter_length", 2, "≤ 10", 10},
+        {"  letters filter changed → repainted", "small_filter_letters", 2, "≤ 10", 10},
+        {"1,600,000 lines: add a new word", "edit_add", 1, "≤ 20", 20},
+        {"  delete the last line", "edit_delete_last", 1, "≤ 20", 20},
+        {"  delete the first line", "edit_delete_first", 1, "≤ 20", 20},
+        {"  found words open, matches", "edit_matches", 0},
+        {"  add a new word, found words open", "edit_add_found", 1, "≤ 20", 20},
+        {"  delete the last line, found words open", "edit_delete_last_found", 1, "≤ 20", 20},
+        {"  delete the first line, found words open", "edit_delete_first_found", 1, "≤ 20", 20},
+        {"  clear, found words open", "edit_clear_found", 1, "≤ 20", 20},
     };
     const QLocale english(QLocale::English);
     std::printf("\ndictionary view: %d fresh processes per trial, medians; times in ms\n", runs);

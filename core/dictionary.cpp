@@ -1,6 +1,7 @@
 #include "dictionary.h"
 
-#include <new>
+#include "list_data.h"
+
 #include <utility>
 
 Dictionary::Dictionary(QObject *parent) : QAbstractListModel(parent) { }
@@ -22,29 +23,24 @@ int Dictionary::rowCount(const QModelIndex &parent) const
 
 QVariant Dictionary::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    // Views ask from inside Qt Widgets, which is built without exception support: running out
-    // of memory must not leave this function. A line that cannot be copied shows as nothing.
-    try {
-        return Data(index.row(), role);
-    } catch (const std::bad_alloc &) {
-        return {};
-    }
+    return ListData(*this, index, [&](int row) { return Data(row, role); });
+}
+
+QString Dictionary::DisplayText(QStringView line)
+{
+    if (line.size() <= DisplayLength)
+        return line.toString();
+    qsizetype cut = DisplayLength;
+    if (line[cut - 1].isHighSurrogate())
+        --cut;
+    return line.first(cut).toString() + QChar(0x2026);
 }
 
 QVariant Dictionary::Data(int row, int role) const
 {
     switch (role) {
-    case Qt::DisplayRole: {
-        const QStringView line = Line(row);
-        if (line.size() <= DisplayLength)
-            return line.toString();
-        qsizetype cut = DisplayLength;
-        if (line[cut - 1].isHighSurrogate())
-            --cut;
-        return line.first(cut).toString() + QChar(0x2026);
-    }
+    case Qt::DisplayRole:
+        return DisplayText(Line(row));
     case WholeTextRole:
         return Line(row).toString();
     case MarkedRole:

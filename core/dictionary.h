@@ -22,6 +22,9 @@ public:
 
     explicit Dictionary(QObject *parent = nullptr);
 
+    // A line as DisplayRole shows it.
+    static QString DisplayText(QStringView line);
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -34,6 +37,8 @@ public:
     QStringView Line(qsizetype i) const { return m_store.Line(i); }
     // The lines as they are now; a count reads them in place. A copy shares them.
     const LineStore &Store() const { return m_store; }
+    // The lines' text, to be read after the dictionary has changed (LineStore::ShareText).
+    LineText ShareText() { return m_store.ShareText(); }
 
     void Add(QStringView line);
     // Adds `line` unless a line equal to it is there; true when it did. One scan of the

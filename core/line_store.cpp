@@ -192,14 +192,47 @@ qsizetype LineStore::IndexOf(QStringView word) const
 
 void LineStore::Append(QStringView line)
 {
-    CheckAddressable(m_text.size() + line.size());
+    CheckAddressable(TextUnits() + line.size());
     LineSignature signature = SignatureOf(line);
     if (IndexOf(line) < 0)
         signature.flags |= LineSignature::FirstOfClass;
-    m_starts.append(quint32(m_text.size()));
+    m_starts.append(quint32(AppendText(line)));
     m_lengths.append(quint32(line.size()));
     m_signatures.append(signature);
-    m_text.append(line);
+}
+
+qsizetype LineStore::AppendText(QStringView line)
+{
+    if (m_textShared && m_tailFrom == NoTail)
+        m_tailFrom = m_text.size();
+    QString &text = m_tailFrom == NoTail ? m_text : m_tail;
+    const qsizetype start = m_tailFrom == NoTail ? text.size() : m_tailFrom + text.size();
+    text.append(line);
+    return start;
+}
+
+bool LineStore::FreeLastText(qsizetype start, qsizetype length)
+{
+    if (start >= m_tailFrom) {
+        if (start - m_tailFrom + length != m_tail.size())
+            return false;
+        m_tail.truncate(start - m_tailFrom);
+        return true;
+    }
+    if (m_textShared || m_tailFrom != NoTail || start + length != m_text.size())
+        return false;
+    m_text.truncate(start);
+    return true;
+}
+
+LineText LineStore::ShareText()
+{
+    m_textShared = true;
+    LineText text;
+    text.m_text = m_text;
+    text.m_tail = m_tail;
+    text.m_tailFrom = m_tailFrom;
+    return text;
 }
 
 void LineStore::Remove(qsizetype i)
@@ -223,26 +256,28 @@ void LineStore::Remove(qsizetype i)
     // Lines keep their text in line order, so the last line's text ends the buffer: its room is
     // free again. An empty line after another may start at the buffer's end, so only the last
     // line qualifies.
-    if (i == Count() && start + length == m_text.size())
-        m_text.truncate(start);
-    else
+    if (i != Count() || !FreeLastText(start, length))
         m_garbage += length;
     if (m_signatures.isEmpty())
         *this = LineStore();
-    else if (m_garbage > m_text.size() / 2)
+    else if (m_garbage > TextUnits() / 2)
         Compact();
 }
 
 void LineStore::Compact()
 {
     QString text;
-    text.reserve(m_text.size() - m_garbage + SpareUnits);
+    text.reserve(TextUnits() - m_garbage + SpareUnits);
     for (qsizetype i = 0, n = Count(); i < n; ++i) {
         const QStringView line = Line(i);
         m_starts[i] = quint32(text.size());
         text.append(line);
     }
+    // A fresh buffer that nobody else reads, with every line in it.
     m_text = std::move(text);
+    m_tail = QString();
+    m_tailFrom = NoTail;
+    m_textShared = false;
     m_garbage = 0;
 }
 

@@ -8,7 +8,28 @@
 #include <QStringView>
 
 #include <functional>
+#include <limits>
 #include <optional>
+
+// The text of a store's lines, kept apart from the store: it stays as it was whatever later
+// happens to the store, and costs nothing while the store writes nothing (see ShareText).
+class LineText
+{
+public:
+    // The text of a line that started at `start` with `length` units in the store.
+    QStringView At(qsizetype start, qsizetype length) const
+    {
+        return start < m_tailFrom ? QStringView(m_text).sliced(start, length)
+                                  : QStringView(m_tail).sliced(start - m_tailFrom, length);
+    }
+
+private:
+    friend class LineStore;
+
+    QString m_text;
+    QString m_tail;
+    qsizetype m_tailFrom = std::numeric_limits<qsizetype>::max();
+};
 
 // The dictionary's lines packed together: one UTF-16 buffer for all the text, and per line its
 // start, its length and its LineSignature. A million lines are four allocations rather than a
@@ -24,7 +45,9 @@ public:
 
     qsizetype Count() const { return m_signatures.size(); }
     bool IsEmpty() const { return m_signatures.isEmpty(); }
-    QStringView Line(qsizetype i) const { return QStringView(m_text).sliced(m_starts[i], m_lengths[i]); }
+    QStringView Line(qsizetype i) const { return TextAt(m_starts[i], m_lengths[i]); }
+    // Where line i's text starts, for LineText::At.
+    qsizetype Start(qsizetype i) const { return m_starts[i]; }
     const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
     const LineSignature *Signatures() const { return m_signatures.constData(); }
 
@@ -34,16 +57,35 @@ public:
     void Append(QStringView line);
     void Remove(qsizetype i);
 
+    // The lines' text, shared. From then on the store writes nothing into that text: lines added
+    // later go to a text buffer of their own (until the next compaction), so that neither this
+    // store nor the holder of the text has to copy it.
+    LineText ShareText();
+
     // Units of text held, garbage included; the garbage alone.
-    qsizetype TextUnits() const { return m_text.size(); }
+    qsizetype TextUnits() const { return m_text.size() + m_tail.size(); }
     qsizetype GarbageUnits() const { return m_garbage; }
 
 private:
     friend class LineStoreBuilder;
 
+    static constexpr qsizetype NoTail = std::numeric_limits<qsizetype>::max();
+
     void Compact();
+    QStringView TextAt(qsizetype start, qsizetype length) const
+    {
+        return start < m_tailFrom ? QStringView(m_text).sliced(start, length)
+                                  : QStringView(m_tail).sliced(start - m_tailFrom, length);
+    }
+    // Appends a line's text where nobody else reads; returns its start.
+    qsizetype AppendText(QStringView line);
+    // The text of the removed last line becomes room again, unless someone else reads it.
+    bool FreeLastText(qsizetype start, qsizetype length);
 
     QString m_text;
+    QString m_tail; // lines added after m_text was shared; empty when m_tailFrom is NoTail
+    qsizetype m_tailFrom = NoTail; // lines starting here or later are in m_tail
+    bool m_textShared = false;
     QList<quint32> m_starts;
     QList<quint32> m_lengths;
     QList<LineSignature> m_signatures; // the classes marked

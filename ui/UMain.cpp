@@ -9,6 +9,7 @@
 #include "file_dialog_fit.h"
 #include "file_messages.h"
 #include "fit_text.h"
+#include "found_words_window.h"
 #include "messages.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <limits>
 
@@ -115,6 +117,8 @@ void TMainForm::CreateControls()
     MemVoc->SetDictionary(m_dictionary);
     MemVoc->setFont(DesignFont(11));
     m_resultKeys = new ResultKeys(this, MemVoc);
+    m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    m_foundWordsKey->setEnabled(false);
 
     DiaOpen = new QFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
@@ -157,6 +161,7 @@ void TMainForm::CreateControls()
             }
         };
     };
+    connect(m_foundWordsKey, &QShortcut::activated, this, command(&TMainForm::ShowFoundWords));
     connect(BtnAdd, &QPushButton::clicked, this, command(&TMainForm::BtnAddClick));
     connect(BtnDel, &QPushButton::clicked, this, command(&TMainForm::BtnDelClick));
     connect(BtnClear, &QPushButton::clicked, this, command(&TMainForm::BtnClearClick));
@@ -261,6 +266,7 @@ void TMainForm::SetEditMode(bool edit)
     LblCount->setVisible(!edit);
     BtnCon->setVisible(!edit);
     m_resultKeys->SetEnabled(!edit);
+    m_foundWordsKey->setEnabled(!edit);
 }
 
 void TMainForm::BtnMainClick()
@@ -282,6 +288,43 @@ void TMainForm::BtnMainClick()
         MemVoc->SelectAndShow(int(result.lastMarked));
 
     SetTextToFit(LblCount, Msg::CountCaption + QString::number(result.count), DesignFont(13, true));
+    m_countedWord = word;
+    if (m_foundWords && m_foundWords->isVisible())
+        ShowFoundWords();
+}
+
+void TMainForm::ShowFoundWords()
+{
+    if (!m_foundWords) {
+        m_foundWords = new TFoundWordsForm(this, [this](QChar &key) { EdWordKeyPress(key); });
+        connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
+        m_foundWords->PlaceBeside(frameGeometry());
+    }
+    // Result mode: the marks are the count's, on the dictionary as it was counted.
+    m_foundWords->SetWords(
+        m_countedWord, FoundWords(m_dictionary->Store(), m_dictionary->ShareText(), m_dictionary->Marks()));
+    m_foundWords->show();
+    m_foundWords->raise();
+    m_foundWords->activateWindow();
+}
+
+void TMainForm::FoundWordChosen(const QString &word)
+{
+    // The word's line is the first line equal to it: the one the count marked, while the
+    // dictionary is as it was counted.
+    const qsizetype line = m_dictionary->IndexOf(word);
+    raise();
+    activateWindow();
+    if (line < 0) {
+        MemVoc->clearSelection();
+        return;
+    }
+    const bool shownAsMatch = MemVoc->OnlyMatches() && m_dictionary->IsMarked(line);
+    if (MemVoc->OnlyMatches() && !shownAsMatch)
+        MemVoc->SetOnlyMatches(false);
+    MemVoc->setFocus(Qt::OtherFocusReason);
+    MemVoc->SelectAndShow(
+        int(shownAsMatch ? m_dictionary->Marks().Rank(line) : line), QAbstractItemView::PositionAtCenter);
 }
 
 void TMainForm::BtnConClick()

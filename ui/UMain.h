@@ -9,7 +9,9 @@ class QFileDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QShortcut;
 class ResultKeys;
+class TFoundWordsForm;
 class WordEdit;
 
 // The program's one window: counting controls on the left, dictionary editing
@@ -54,6 +56,11 @@ private:
     // Edit mode (true) enables the editing controls; result mode shows the count.
     void SetEditMode(bool edit);
 
+    // Ctrl+L in result mode: «Найденные слова» lists the count's words.
+    void ShowFoundWords();
+    // A word chosen there: the dictionary selects its line.
+    void FoundWordChosen(const QString &word);
+
     WordEdit *EdWord = nullptr;
     QPushButton *BtnAdd = nullptr;
     QPushButton *BtnDel = nullptr;
@@ -70,5 +77,8 @@ private:
     Dictionary *m_dictionary = nullptr;
     DictionaryLoad *m_load = nullptr;
     ResultKeys *m_resultKeys = nullptr;
+    QShortcut *m_foundWordsKey = nullptr;
+    TFoundWordsForm *m_foundWords = nullptr; // made at the first Ctrl+L
+    QString m_countedWord;
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

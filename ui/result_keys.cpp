@@ -32,5 +32,6 @@ void ResultKeys::SetEnabled(bool enabled)
 
 QString ResultKeys::Hint()
 {
-    return QStringLiteral("F3 — следующее найденное слово\nShift+F3 — предыдущее\nCtrl+F — только найденные");
+    return QStringLiteral("F3 — следующее найденное слово\nShift+F3 — предыдущее\nCtrl+F — только найденные\n"
+                          "Ctrl+L — найденные слова по длине");
 }

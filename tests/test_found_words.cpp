@@ -1,0 +1,405 @@
+#include "dictionary.h"
+#include "dictionary_file.h"
+#include "found_words.h"
+#include "found_words_file.h"
+#include "found_words_model.h"
+#include "found_words_texts.h"
+#include "placements.h"
+#include "store_lines.h"
+
+#include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// The words of a count, listed by a model over a dictionary of `lines`.
+struct Listed
+{
+    Dictionary dictionary;
+    PlacementCount count;
+    FoundWordsModel model;
+
+    Listed(const QStringList &lines, const QString &word)
+    {
+        dictionary.ReplaceAll(lines);
+        count = CountPlacements(word, dictionary.Store());
+        model.SetWords(FoundWords(dictionary.Store(), dictionary.ShareText(), count.matched));
+    }
+
+    QStringList Matched() const
+    {
+        QStringList words;
+        count.matched.ForEach([&](qsizetype line) { words.append(dictionary.Line(line).toString()); });
+        return words;
+    }
+};
+
+// The plain way: the matched words in dictionary order, filtered word by word, sorted longest
+// first (a stable sort keeps dictionary order within a length), a header before each length.
+QStringList ReferenceRows(QStringList words, qsizetype from, qsizetype to, const QString &letters)
+{
+    const QString folded = letters.toCaseFolded();
+    const auto holds = [&](const QString &word) {
+        const QString w = word.toCaseFolded();
+        return std::all_of(
+            folded.begin(), folded.end(), [&](QChar c) { return w.count(c) >= folded.count(c); });
+    };
+    words.removeIf([&](const QString &w) { return w.size() < from || w.size() > to || !holds(w); });
+    std::stable_sort(
+        words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList rows;
+    for (qsizetype i = 0; i < words.size();) {
+        qsizetype j = i;
+        while (j < words.size() && words[j].size() == words[i].size())
+            ++j;
+        rows.append(GroupHeader(words[i].size(), j - i));
+        rows.append(words.mid(i, j - i));
+        i = j;
+    }
+    return rows;
+}
+
+QStringList Rows(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows.append(model.index(row, 0).data().toString());
+    return rows;
+}
+
+QStringList ShownWords(const FoundWords &words)
+{
+    QStringList shown;
+    words.ForEachShown([&](qsizetype, QStringView word) { shown.append(word.toString()); });
+    return shown;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestFoundWords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsTheMatches_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("from"); // 0: the shortest match
+        QTest::addColumn<int>("to"); // 0: the longest match
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<QString>("summary");
+
+        const QStringList lines{u"сад"_qs, u"кот"_qs, u"Ток"_qs, u"от"_qs, u"коса"_qs, u"сок"_qs, u"ос"_qs,
+            u"кто"_qs, u"оса"_qs, u"КОТ"_qs, u"стока"_qs, u"а"_qs, u"о"_qs, u"ток"_qs};
+        const QString word = u"СТОКА"_qs;
+        QTest::newRow("no match") << lines << u"юя"_qs << 0 << 0 << QString() << u"Найдено: 0."_qs;
+        QTest::newRow("one length only") << QStringList{u"кот"_qs, u"лес"_qs, u"ток"_qs} << u"кот"_qs << 0
+                                         << 0 << QString() << u"Найдено: 2. Длина: 3."_qs;
+        QTest::newRow("equal words in another case")
+            << QStringList{u"Кот"_qs, u"кот"_qs, u"КОТ"_qs, u"от"_qs} << u"кот"_qs << 0 << 0 << QString()
+            << u"Найдено: 2. Длина: от 2 до 3."_qs;
+        QTest::newRow("every length")
+            << lines << word << 0 << 0 << QString() << u"Найдено: 11. Длина: от 1 до 5."_qs;
+        QTest::newRow("the whole range is no filter")
+            << lines << word << 1 << 5 << QString() << u"Найдено: 11. Длина: от 1 до 5."_qs;
+        QTest::newRow("from 3") << lines << word << 3 << 0 << QString()
+                                << u"Найдено: 11. Длина: от 1 до 5. Показано: 7 из 11."_qs;
+        QTest::newRow("only 2") << lines << word << 2 << 2 << QString()
+                                << u"Найдено: 11. Длина: от 1 до 5. Показано: 2 из 11."_qs;
+        QTest::newRow("a letter") << lines << word << 0 << 0 << u"к"_qs
+                                  << u"Найдено: 11. Длина: от 1 до 5. Показано: 6 из 11."_qs;
+        QTest::newRow("letters in capitals")
+            << lines << word << 0 << 0 << u"АО"_qs << u"Найдено: 11. Длина: от 1 до 5. Показано: 3 из 11."_qs;
+        QTest::newRow("a letter twice holds none")
+            << lines << word << 0 << 0 << u"оо"_qs << u"Найдено: 11. Длина: от 1 до 5. Показано: 0 из 11."_qs;
+        QTest::newRow("both filters")
+            << lines << word << 2 << 3 << u"ок"_qs << u"Найдено: 11. Длина: от 1 до 5. Показано: 4 из 11."_qs;
+        QTest::newRow("a letter twice")
+            << QStringList{u"колокол"_qs, u"кол"_qs, u"око"_qs, u"ОкОлО"_qs} << u"колокол"_qs << 0 << 0
+            << u"оо"_qs << u"Найдено: 4. Длина: от 3 до 7. Показано: 3 из 4."_qs;
+        QTest::newRow("a letter three times")
+            << QStringList{u"колокол"_qs, u"кол"_qs, u"око"_qs, u"ОкОлО"_qs} << u"колокол"_qs << 0 << 0
+            << u"оОо"_qs << u"Найдено: 4. Длина: от 3 до 7. Показано: 2 из 4."_qs;
+        QTest::newRow("a unit other than a letter")
+            << QStringList{u"к-т"_qs, u"кт"_qs, u"т--к"_qs} << u"к--т"_qs << 0 << 0 << u"--"_qs
+            << u"Найдено: 3. Длина: от 2 до 4. Показано: 1 из 3."_qs;
+        QTest::newRow("Latin letters")
+            << QStringList{u"Cat"_qs, u"act"_qs, u"at"_qs, u"кот"_qs} << u"tacкот"_qs << 0 << 0 << u"C"_qs
+            << u"Найдено: 4. Длина: от 2 до 3. Показано: 2 из 4."_qs;
+    }
+
+    void listsTheMatches()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, word);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QString, letters);
+        QFETCH(QString, summary);
+
+        Listed listed(lines, word);
+        QAbstractItemModelTester tester(
+            &listed.model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const FoundWords &words = listed.model.Words();
+        QCOMPARE(words.Count(), listed.count.count);
+        const qsizetype shortest = from > 0 ? from : words.Shortest();
+        const qsizetype longest = to > 0 ? to : words.Longest();
+        listed.model.SetFilter(shortest, longest, letters);
+
+        QCOMPARE(Rows(listed.model), ReferenceRows(listed.Matched(), shortest, longest, letters));
+        QCOMPARE(FoundSummary(words), summary);
+        QCOMPARE(words.ShownCount(), qsizetype(ShownWords(words).size()));
+        for (int row = 0; row < listed.model.rowCount(); ++row) {
+            const QModelIndex index = listed.model.index(row, 0);
+            const bool header = index.data(FoundWordsModel::HeaderRole).toBool();
+            QCOMPARE(index.flags().testFlag(Qt::ItemIsSelectable), !header);
+            QCOMPARE(index.data(FoundWordsModel::WholeTextRole).toString(),
+                header ? QString() : Rows(listed.model)[row]);
+        }
+    }
+
+    // Many matches in many lengths, so that the shown words cross the 64-bit words of the
+    // filter's bits, against the same plain reference.
+    void randomFiltersAgainstTheReference()
+    {
+        QRandomGenerator random(20);
+        const QString alphabet = u"аАбвВгдеёкоО"_qs;
+        for (int round = 0; round < 40; ++round) {
+            QStringList lines;
+            const int count = random.bounded(1, 600);
+            for (int i = 0; i < count; ++i) {
+                QString line;
+                for (int n = random.bounded(0, 9); n > 0; --n)
+                    line += alphabet[random.bounded(int(alphabet.size()))];
+                lines.append(line);
+            }
+            Listed listed(lines, alphabet.repeated(3));
+            const FoundWords &words = listed.model.Words();
+            for (int filter = 0; filter < 5; ++filter) {
+                const qsizetype from = random.bounded(1, 6);
+                const qsizetype to = from + random.bounded(0, 6);
+                QString letters;
+                for (int n = random.bounded(0, 5); n > 0; --n)
+                    letters += alphabet[random.bounded(int(alphabet.size()))];
+                listed.model.SetFilter(from, to, letters);
+                const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
+                QCOMPARE(Rows(listed.model), expected);
+                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
+                    const qsizetype header = words.HeaderRow(g);
+                    QCOMPARE(header < 0, words.Groups()[size_t(g)].shown == 0);
+                    if (header >= 0)
+                        QCOMPARE(words.RowAt(header).group, g);
+                }
+            }
+        }
+    }
+
+    void keepsItsWordsWhateverTheDictionaryDoes()
+    {
+        Listed listed({u"кот"_qs, u"лес"_qs, u"ток"_qs, u"от"_qs, u"сад"_qs}, u"кото"_qs);
+        const FoundWords words = listed.model.Words();
+        const QStringList before = ShownWords(words);
+        QCOMPARE(before, (QStringList{u"кот"_qs, u"ток"_qs, u"от"_qs}));
+
+        Dictionary &d = listed.dictionary;
+        d.Add(u"окот"_qs);
+        d.Add(u"кто"_qs);
+        d.Delete(d.Count() - 1); // the last line, whose room would be written again
+        d.Add(u"дом"_qs);
+        d.Delete(0);
+        QCOMPARE(ShownWords(words), before);
+        QCOMPARE(d.IndexOf(u"окот"), 4);
+        QCOMPARE(d.IndexOf(u"дом"), 5);
+        QCOMPARE(d.IndexOf(u"кто"), -1);
+
+        // Counted again with lines in both the shared text and the one added after it.
+        const PlacementCount again = CountPlacements(u"доммот"_qs, d.Store());
+        const FoundWords later(d.Store(), d.ShareText(), again.matched);
+        d.Add(u"мот"_qs);
+        for (int i = 0; i < 4; ++i)
+            d.Delete(0); // past half garbage: the text is packed again
+        QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
+        QCOMPARE(LinesOf(d.Store()), (QStringList{u"окот"_qs, u"дом"_qs, u"мот"_qs}));
+        d.Clear();
+        QCOMPARE(ShownWords(words), before);
+        QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
+    }
+
+    void aLongLineShowsCutAndCopiesWhole()
+    {
+        const QString huge(100000, u'о');
+        Listed listed({huge, u"о"_qs}, huge + u"к"_qs);
+        QCOMPARE(listed.model.rowCount(), 4);
+        QCOMPARE(listed.model.index(1, 0).data().toString().size(), Dictionary::DisplayLength + 1);
+        QCOMPARE(listed.model.index(1, 0).data(FoundWordsModel::WholeTextRole).toString(), huge);
+        QCOMPARE(listed.model.WordsOfRows({{2, 3}, {0, 1}}), huge + u"\nо"_qs);
+        QCOMPARE(listed.model.index(0, 0).data().toString(), u"100 000 букв — 1 слово"_qs);
+    }
+
+    void groupHeaders_data()
+    {
+        QTest::addColumn<qsizetype>("length");
+        QTest::addColumn<qsizetype>("words");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("14, 1") << qsizetype(14) << qsizetype(1) << u"14 букв — 1 слово"_qs;
+        QTest::newRow("5, 102") << qsizetype(5) << qsizetype(102) << u"5 букв — 102 слова"_qs;
+        QTest::newRow("1, 5") << qsizetype(1) << qsizetype(5) << u"1 буква — 5 слов"_qs;
+        QTest::newRow("2, 3") << qsizetype(2) << qsizetype(3) << u"2 буквы — 3 слова"_qs;
+        QTest::newRow("21, 21") << qsizetype(21) << qsizetype(21) << u"21 буква — 21 слово"_qs;
+        QTest::newRow("111, 111") << qsizetype(111) << qsizetype(111) << u"111 букв — 111 слов"_qs;
+        QTest::newRow("4, 1 234 567") << qsizetype(4) << qsizetype(1234567) << u"4 буквы — 1 234 567 слов"_qs;
+    }
+
+    void groupHeaders()
+    {
+        QFETCH(qsizetype, length);
+        QFETCH(qsizetype, words);
+        QFETCH(QString, header);
+        QCOMPARE(GroupHeader(length, words), header);
+    }
+
+    void titles_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("a word") << u"переподготовка"_qs << u"Найденные слова — «переподготовка»"_qs;
+        QTest::newRow("40 letters") << QString(40, u'я')
+                                    << u"Найденные слова — «"_qs + QString(40, u'я') + u"»"_qs;
+        QTest::newRow("41 letters") << QString(41, u'я')
+                                    << u"Найденные слова — «"_qs + QString(40, u'я') + u"…»"_qs;
+    }
+
+    void titles()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, title);
+        QCOMPARE(FoundWordsTitle(word), title);
+    }
+
+    void savedFilesReadBack()
+    {
+        Listed listed({u"кот"_qs, u"Ёж"_qs, u"ток"_qs, u"от"_qs, u"котёж"_qs, u"Cat"_qs}, u"котёжcat"_qs);
+        listed.model.SetFilter(2, 3, {});
+        const FoundWords &words = listed.model.Words();
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        const QString dictionaryPath = dir.filePath(u"слова.txt"_qs);
+        QVERIFY(SaveFile(dictionaryPath, [&](QIODevice &d) { return WriteDictionary(d, words); }).IsSaved());
+        QCOMPARE(ReadAll(dictionaryPath),
+            QByteArray("\xea\xee\xf2\r\n\xf2\xee\xea\r\nCat\r\n\xa8\xe6\r\n\xee\xf2\r\n"));
+        const DictionaryFile file = ReadDictionaryFile(dictionaryPath);
+        QVERIFY(file.IsValid());
+        QCOMPARE(LinesOf(file.lines), ShownWords(words));
+
+        const QString listPath = dir.filePath(u"список.txt"_qs);
+        const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
+        const SaveResult saved = SaveFile(
+            listPath, [&](QIODevice &d) { return WriteWordList(d, words, FoundSummary(words), header); });
+        QVERIFY(saved.IsSaved());
+        const QByteArray bytes = ReadAll(listPath);
+        QVERIFY(!bytes.startsWith("\xef\xbb\xbf"));
+        QCOMPARE(QString::fromUtf8(bytes),
+            u"Найдено: 6. Длина: от 2 до 5. Показано: 5 из 6.\n\n3 буквы — 3 слова\nкот\nток\nCat\n\n"
+            u"2 буквы — 2 слова\nЁж\nот\n"_qs);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    void aCharacterWindows1251LacksIsNotSaved()
+    {
+        Listed listed({u"кот"_qs, u"к€т"_qs, u"к中т"_qs}, u"кот中"_qs);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QCOMPARE(WriteDictionary(buffer, listed.model.Words()), SaveProblem::NotInCodePage);
+        QBuffer utf8;
+        utf8.open(QIODevice::WriteOnly);
+        const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
+        QCOMPARE(WriteWordList(utf8, listed.model.Words(), {}, header), SaveProblem::None);
+        QVERIFY(QString::fromUtf8(utf8.data()).contains(u"\nк中т\n"_qs));
+    }
+
+    void failedSavesKeepTheOldFile_data()
+    {
+        QTest::addColumn<QString>("name"); // in a fresh folder holding «old.txt»
+        QTest::addColumn<int>("sizeLimit"); // bytes a process may write to a file; 0: none
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << u"folder"_qs << 0 << int(SaveProblem::IsDirectory)
+                                  << u"это папка, а не файл"_qs;
+        QTest::newRow("no such folder")
+            << u"missing/old.txt"_qs << 0 << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
+        QTest::newRow("the file cannot grow")
+            << u"old.txt"_qs << 1000 << int(SaveProblem::WriteError) << u"ошибка записи (File too large)"_qs;
+    }
+
+    void failedSavesKeepTheOldFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sizeLimit);
+        QFETCH(int, problem);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
+        const QByteArray old = "old words\r\n";
+        QVERIFY(WriteAll(dir.filePath(u"old.txt"_qs), old));
+        // Every choice of letters from the word: 4095 different words, about 50 KB.
+        const QString word = u"абвгдежзийкл"_qs;
+        QStringList lines;
+        for (int choice = 1; choice < 1 << word.size(); ++choice) {
+            QString line;
+            for (int i = 0; i < word.size(); ++i) {
+                if (choice >> i & 1)
+                    line += word[i];
+            }
+            lines.append(line);
+        }
+        Listed listed(lines, word);
+        QCOMPARE(listed.model.Words().Count(), 4095);
+        const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
+
+        const QString path = dir.filePath(name);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        if (sizeLimit > 0) {
+            // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limited = saved;
+            limited.rlim_cur = rlim_t(sizeLimit);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        const SaveResult result = SaveFile(
+            path, [&](QIODevice &d) { return WriteWordList(d, listed.model.Words(), {}, header); });
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QCOMPARE(int(result.problem), problem);
+        QCOMPARE(SaveProblemMessage(result),
+            u"Не удалось сохранить файл «%1»: %2"_qs.arg(QDir::toNativeSeparators(path), reason));
+        QCOMPARE(ReadAll(dir.filePath(u"old.txt"_qs)), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{u"folder"_qs, u"old.txt"_qs}));
+    }
+};
+
+QTEST_MAIN(TestFoundWords)
+#include "test_found_words.moc"

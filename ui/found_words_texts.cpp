@@ -1,0 +1,78 @@
+#include "found_words_texts.h"
+
+#include "file_messages.h"
+#include "found_words_file.h"
+#include "russian_plural.h"
+
+QString ShortWord(const QString &word)
+{
+    constexpr qsizetype longest = 40;
+    if (word.size() <= longest)
+        return word;
+    const qsizetype cut = word[longest - 1].isHighSurrogate() ? longest - 1 : longest;
+    return word.left(cut) + u'…';
+}
+
+QString FoundWordsTitle(const QString &word)
+{
+    return u"Найденные слова — «%1»"_qs.arg(ShortWord(word));
+}
+
+QString GroupHeader(qsizetype length, qsizetype words)
+{
+    static const QString one = u"буква"_qs, few = u"буквы"_qs, many = u"букв"_qs;
+    static const QString word = u"слово"_qs, twoWords = u"слова"_qs, fiveWords = u"слов"_qs;
+    return u"%1 %2 — %3 %4"_qs.arg(GroupedNumber(length), RussianPlural(length, one, few, many),
+        GroupedNumber(words), RussianPlural(words, word, twoWords, fiveWords));
+}
+
+QString FoundSummary(const FoundWords &words)
+{
+    QString text = u"Найдено: %1."_qs.arg(GroupedNumber(words.Count()));
+    if (words.IsEmpty())
+        return text;
+    if (words.Shortest() == words.Longest())
+        text += u" Длина: %1."_qs.arg(GroupedNumber(words.Longest()));
+    else
+        text += u" Длина: от %1 до %2."_qs.arg(
+            GroupedNumber(words.Shortest()), GroupedNumber(words.Longest()));
+    if (words.IsFiltered())
+        text += u" Показано: %1 из %2."_qs.arg(
+            GroupedNumber(words.ShownCount()), GroupedNumber(words.Count()));
+    return text;
+}
+
+namespace {
+
+QString Reason(const SaveResult &result)
+{
+    switch (result.problem) {
+    case SaveProblem::NoPermission:
+        return u"нет прав на запись"_qs;
+    case SaveProblem::IsDirectory:
+        return u"это папка, а не файл"_qs;
+    case SaveProblem::FolderNotFound:
+        return u"папка не найдена"_qs;
+    case SaveProblem::NameTooLong:
+        return u"слишком длинное имя файла"_qs;
+    case SaveProblem::DiskFull:
+        return u"недостаточно места на диске"_qs;
+    case SaveProblem::NotInCodePage:
+        return u"в словах есть символы, которых нет в кодировке Windows-1251"_qs;
+    case SaveProblem::NoCodePage:
+        return u"кодировка Windows-1251 недоступна"_qs;
+    case SaveProblem::WriteError:
+        return u"ошибка записи"_qs
+            + (result.systemReason.isEmpty() ? QString() : u" ("_qs + result.systemReason + u')');
+    case SaveProblem::None:
+        break;
+    }
+    return result.systemReason;
+}
+
+} // namespace
+
+QString SaveProblemMessage(const SaveResult &result)
+{
+    return u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(result.path), Reason(result));
+}

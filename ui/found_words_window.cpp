@@ -1,0 +1,314 @@
+#include "found_words_window.h"
+
+#include "dictionary_view.h"
+#include "found_words_file.h"
+#include "found_words_model.h"
+#include "found_words_texts.h"
+#include "messages.h"
+#include "word_edit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+
+#include <new>
+
+namespace {
+
+// A group's header: its text in bold, and beside it a bar as long, next to the longest, as
+// the group has words shown.
+class FoundWordsDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!index.data(FoundWordsModel::HeaderRole).toBool()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect row = option.rect;
+        // The words' own text margin, so that a header starts where its words do.
+        const QWidget *view = option.widget;
+        const QStyle *style = view ? view->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        const int barSpace = row.width() * 2 / 5;
+        const QRect textRect(
+            row.left() + margin, row.top(), row.width() - barSpace - 2 * margin, row.height());
+        QFont bold = option.font;
+        bold.setBold(true);
+        painter->save();
+        painter->fillRect(row, option.palette.alternateBase());
+        painter->setFont(bold);
+        painter->setPen(option.palette.color(QPalette::Text));
+        const QString text
+            = QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        const double share = index.data(FoundWordsModel::ShareRole).toDouble();
+        const int barLength = std::max(1, int(share * (barSpace - margin)));
+        const int barHeight = std::max(2, row.height() / 2);
+        painter->fillRect(QRect(row.right() - barSpace + 1, row.top() + (row.height() - barHeight) / 2,
+                              barLength, barHeight),
+            option.palette.highlight());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys)
+    : QWidget(nullptr),
+      m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("FoundWordsForm"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    CreateControls(std::move(letterKeys));
+    // It goes when the main window goes: closed with it and deleted with it.
+    mainWindow->installEventFilter(this);
+    connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
+{
+    resize(440, 560);
+    const auto named = [](QWidget *control, const char *name) {
+        control->setObjectName(QString::fromLatin1(name));
+        return control;
+    };
+
+    LblSummary = new QLabel(this);
+    named(LblSummary, "LblSummary");
+    LblSummary->setTextFormat(Qt::PlainText);
+    LblSummary->setWordWrap(true);
+
+    SpnFrom = new QSpinBox(this);
+    named(SpnFrom, "SpnFrom");
+    SpnTo = new QSpinBox(this);
+    named(SpnTo, "SpnTo");
+    EdLetters = new WordEdit(this);
+    named(EdLetters, "EdLetters");
+    EdLetters->SetKeyPressHandler(std::move(letterKeys));
+    auto *lblFrom = new QLabel(FoundText::LengthFrom, this);
+    lblFrom->setBuddy(SpnFrom);
+    auto *lblTo = new QLabel(FoundText::LengthTo, this);
+    lblTo->setBuddy(SpnTo);
+    auto *lblLetters = new QLabel(FoundText::Letters, this);
+    lblLetters->setBuddy(EdLetters);
+
+    MemFound = new DictionaryView(this);
+    named(MemFound, "MemFound");
+    m_model = new FoundWordsModel(this);
+    MemFound->setModel(m_model);
+    MemFound->setItemDelegate(new FoundWordsDelegate(MemFound));
+    MemFound->installEventFilter(this);
+    LblNothing = new QLabel(FoundText::NothingFound, this);
+    named(LblNothing, "LblNothing");
+    LblNothing->setAlignment(Qt::AlignCenter);
+
+    BtnCopy = new QPushButton(FoundText::Copy, this);
+    named(BtnCopy, "BtnCopy");
+    BtnSave = new QPushButton(FoundText::Save, this);
+    named(BtnSave, "BtnSave");
+
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(lblFrom);
+    filters->addWidget(SpnFrom);
+    filters->addWidget(lblTo);
+    filters->addWidget(SpnTo);
+    filters->addSpacing(12);
+    filters->addWidget(lblLetters);
+    filters->addWidget(EdLetters, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BtnCopy);
+    buttons->addWidget(BtnSave);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LblSummary);
+    layout->addLayout(filters);
+    layout->addWidget(MemFound, 1);
+    layout->addWidget(LblNothing, 1);
+    layout->addLayout(buttons);
+
+    setTabOrder(SpnFrom, SpnTo);
+    setTabOrder(SpnTo, EdLetters);
+    setTabOrder(EdLetters, MemFound);
+    setTabOrder(MemFound, BtnCopy);
+    setTabOrder(BtnCopy, BtnSave);
+
+    // «от» raised past «до» takes «до» with it, and «до» lowered past «от» takes «от».
+    connect(SpnFrom, &QSpinBox::valueChanged, this, [this](int from) {
+        if (from > SpnTo->value()) {
+            const QSignalBlocker quiet(SpnTo);
+            SpnTo->setValue(from);
+        }
+        FilterChanged();
+    });
+    connect(SpnTo, &QSpinBox::valueChanged, this, [this](int to) {
+        if (to < SpnFrom->value()) {
+            const QSignalBlocker quiet(SpnFrom);
+            SpnFrom->setValue(to);
+        }
+        FilterChanged();
+    });
+    connect(EdLetters, &QLineEdit::textChanged, this, &TFoundWordsForm::FilterChanged);
+    connect(MemFound, &QAbstractItemView::activated, this, &TFoundWordsForm::MemFoundActivated);
+    connect(BtnCopy, &QPushButton::clicked, this, &TFoundWordsForm::BtnCopyClick);
+    connect(BtnSave, &QPushButton::clicked, this, &TFoundWordsForm::BtnSaveClick);
+}
+
+void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
+{
+    m_word = word;
+    setWindowTitle(FoundWordsTitle(word));
+    const int shortest = int(words.Shortest());
+    const int longest = int(words.Longest());
+    m_model->SetWords(std::move(words));
+    {
+        // The filters open to the whole list, which the model shows already.
+        const QSignalBlocker quietFrom(SpnFrom);
+        const QSignalBlocker quietTo(SpnTo);
+        const QSignalBlocker quietLetters(EdLetters);
+        for (QSpinBox *spin : {SpnFrom, SpnTo})
+            spin->setRange(shortest, longest);
+        SpnFrom->setValue(shortest);
+        SpnTo->setValue(longest);
+        EdLetters->clear();
+    }
+    const bool any = !m_model->Words().IsEmpty();
+    for (QWidget *control :
+        {static_cast<QWidget *>(SpnFrom), static_cast<QWidget *>(SpnTo), static_cast<QWidget *>(EdLetters),
+            static_cast<QWidget *>(BtnCopy), static_cast<QWidget *>(BtnSave)})
+        control->setEnabled(any);
+    MemFound->setVisible(any);
+    LblNothing->setVisible(!any);
+    if (any) {
+        MemFound->scrollToTop();
+        MemFound->setFocus(Qt::OtherFocusReason);
+    }
+    ShowSummary();
+}
+
+void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
+{
+    const QScreen *screen = m_mainWindow->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    constexpr int gap = 8;
+    const int width = frameGeometry().width();
+    int left = mainWindow.right() + 1 + gap;
+    if (left + width > room.right() + 1)
+        left = mainWindow.left() - gap - width >= room.left() ? mainWindow.left() - gap - width
+                                                              : room.right() + 1 - width;
+    const int top = std::min(mainWindow.top(), room.bottom() + 1 - frameGeometry().height());
+    move(std::max(left, room.left()), std::max(top, room.top()));
+}
+
+void TFoundWordsForm::FilterChanged()
+{
+    m_model->SetFilter(SpnFrom->value(), SpnTo->value(), EdLetters->text());
+    ShowSummary();
+}
+
+void TFoundWordsForm::ShowSummary()
+{
+    LblSummary->setText(FoundSummary(m_model->Words()));
+}
+
+void TFoundWordsForm::MemFoundActivated(const QModelIndex &index)
+{
+    if (index.isValid() && !m_model->IsHeader(index.row()))
+        emit WordChosen(m_model->WordAt(index.row()).toString());
+}
+
+bool TFoundWordsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list is a dictionary view over these words: what it would say of the dictionary, its
+    // size on hover and its words on Ctrl+C, is said of the words here instead, or not at all.
+    if (watched == MemFound && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        CopySelected();
+        return true;
+    }
+    if (watched == MemFound && event->type() == QEvent::ToolTip)
+        return true;
+    if (watched == m_mainWindow && event->type() == QEvent::Close)
+        close();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFoundWordsForm::closeEvent(QCloseEvent *event)
+{
+    // Closed, it lets go of its words: the next Ctrl+L lists the count afresh.
+    m_model->SetWords(FoundWords());
+    QWidget::closeEvent(event);
+}
+
+void TFoundWordsForm::CopySelected()
+{
+    QList<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange &range : MemFound->selectionModel()->selection())
+        ranges.append({range.top(), range.bottom()});
+    CopyRows(ranges);
+}
+
+void TFoundWordsForm::BtnCopyClick()
+{
+    CopyRows({{0, m_model->rowCount() - 1}});
+}
+
+void TFoundWordsForm::CopyRows(const QList<std::pair<int, int>> &ranges)
+{
+    // What grows with the words is made here, where running out of memory can be caught
+    // before any of Qt's frames (built without exception support) is unwound.
+    try {
+        const QString text = m_model->WordsOfRows(ranges);
+        if (!text.isEmpty())
+            QGuiApplication::clipboard()->setText(text);
+    } catch (const std::bad_alloc &) {
+        ShowErrorBox(this, FoundText::CopyOutOfMemory);
+    }
+}
+
+void TFoundWordsForm::BtnSaveClick()
+{
+    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    if (!DiaSave) {
+        DiaSave = new QFileDialog(this);
+        DiaSave->setObjectName(QStringLiteral("DiaSave"));
+        DiaSave->setAcceptMode(QFileDialog::AcceptSave);
+        DiaSave->setNameFilters({FoundText::WordListType, FoundText::DictionaryType});
+        DiaSave->setDefaultSuffix(QStringLiteral("txt"));
+    }
+    DiaSave->selectNameFilter(FoundText::WordListType);
+    DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
+    const QString path = Messages::ChooseFile(*DiaSave);
+    if (path.isEmpty())
+        return;
+    const FoundWords &words = m_model->Words();
+    SaveResult saved;
+    if (DiaSave->selectedNameFilter() == FoundText::DictionaryType) {
+        saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
+    } else {
+        const auto header
+            = [](const FoundWords::Group &group) { return GroupHeader(group.length, group.shown); };
+        saved = SaveFile(path,
+            [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
+    }
+    if (saved.IsSaved())
+        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+    else
+        ShowErrorBox(this, SaveProblemMessage(saved));
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "found_words.h"
+#include "word_edit.h"
+
+#include <QWidget>
+
+class DictionaryView;
+class FoundWordsModel;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// «Найденные слова»: the words of a count grouped by length, longest first, with a count for
+// each length, filters by length and by letters, copying and saving. A window of its own beside
+// the main one; it keeps its list until it is given another.
+//
+// Its controls (each control's objectName is its name):
+//   LblSummary       «Найдено: …», and «Показано: …» while a filter hides words
+//   SpnFrom, SpnTo   «Длина от … до …»
+//   EdLetters        «Содержит буквы»
+//   MemFound         the list: a header row for each length, then its words
+//   LblNothing       «Ничего не найдено.», in the list's place when the count found nothing
+//   BtnCopy, BtnSave «Копировать», «Сохранить…»
+//   DiaSave          the save file dialog, made at the first save
+class TFoundWordsForm final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `letterKeys` filters what is typed into «Содержит буквы», as the main window's fields do.
+    TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys);
+
+    // Lists the words that `word` found, every one shown, the filters open to all of them.
+    void SetWords(const QString &word, FoundWords words);
+
+    const FoundWordsModel &Model() const { return *m_model; }
+
+    // Moves the window beside `mainWindow` (a frame's geometry): to its right where the screen
+    // has room, else to its left, else as far right as it fits.
+    void PlaceBeside(const QRect &mainWindow);
+
+signals:
+    // Enter or a double click on a word: the main window shows it.
+    void WordChosen(const QString &word);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateControls(WordEdit::KeyPressHandler letterKeys);
+    void FilterChanged();
+    void ShowSummary();
+    void MemFoundActivated(const QModelIndex &index);
+    void CopySelected();
+    void CopyRows(const QList<std::pair<int, int>> &ranges);
+    void BtnCopyClick();
+    void BtnSaveClick();
+
+    QLabel *LblSummary = nullptr;
+    QSpinBox *SpnFrom = nullptr;
+    QSpinBox *SpnTo = nullptr;
+    WordEdit *EdLetters = nullptr;
+    DictionaryView *MemFound = nullptr;
+    QLabel *LblNothing = nullptr;
+    QPushButton *BtnCopy = nullptr;
+    QPushButton *BtnSave = nullptr;
+    QFileDialog *DiaSave = nullptr;
+
+    QWidget *m_mainWindow;
+    FoundWordsModel *m_model = nullptr;
+    QString m_word;
+};
