@@ -5,6 +5,7 @@
 #include "found_words_model.h"
 #include "found_words_texts.h"
 #include "messages.h"
+#include "screen_fit.h"
 #include "word_edit.h"
 
 #include <QApplication>
@@ -206,13 +207,17 @@ void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
+    // Never larger than the screen's free area, frame included.
+    const QSize extra = FrameExtra(*this);
+    resize(size().boundedTo(room.size() - extra));
     constexpr int gap = 8;
-    const int width = frameGeometry().width();
+    const int frameWidth = width() + extra.width();
+    const int frameHeight = height() + extra.height();
     int left = mainWindow.right() + 1 + gap;
-    if (left + width > room.right() + 1)
-        left = mainWindow.left() - gap - width >= room.left() ? mainWindow.left() - gap - width
-                                                              : room.right() + 1 - width;
-    const int top = std::min(mainWindow.top(), room.bottom() + 1 - frameGeometry().height());
+    if (left + frameWidth > room.right() + 1)
+        left = mainWindow.left() - gap - frameWidth >= room.left() ? mainWindow.left() - gap - frameWidth
+                                                                   : room.right() + 1 - frameWidth;
+    const int top = std::min(mainWindow.top(), room.bottom() + 1 - frameHeight);
     move(std::max(left, room.left()), std::max(top, room.top()));
 }
 

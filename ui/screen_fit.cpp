@@ -1,4 +1,4 @@
-#include "file_dialog_fit.h"
+#include "screen_fit.h"
 
 #include "ready_dictionaries.h"
 
@@ -97,11 +97,10 @@ private:
             width += side - splitter->sizes().constFirst();
             splitter->setSizes({side, files->width() + (width - m_dialog.width())});
         }
-        // The window manager's frame is not known before the first show; leave room for a title bar.
         const QRect free = screen->availableGeometry();
-        const int frameWidth = std::max(m_dialog.frameGeometry().width() - m_dialog.width(), 8);
-        const int frameHeight = std::max(m_dialog.frameGeometry().height() - m_dialog.height(),
-            m_dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+        const QSize extra = FrameExtra(m_dialog);
+        const int frameWidth = extra.width();
+        const int frameHeight = extra.height();
         const QSize room(free.width() - frameWidth, free.height() - frameHeight);
         m_dialog.setMinimumSize(m_dialog.minimumSize().boundedTo(room));
         const QSize fitted = QSize(width, m_dialog.height()).boundedTo(room);
@@ -118,6 +117,13 @@ private:
 };
 
 } // namespace
+
+QSize FrameExtra(const QWidget &window)
+{
+    const QSize known = window.frameGeometry().size() - window.size();
+    const QSize guess(8, window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8);
+    return known.expandedTo(guess);
+}
 
 void FitFileDialogToScreen(QFileDialog &dialog)
 {
