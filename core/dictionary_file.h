@@ -25,6 +25,8 @@ enum class FileProblem {
     OutOfMemory,
     NoCodePage, // this system's Qt cannot decode Windows-1251
     Cancelled,
+    Changed, // the file changed while it was read
+    TooBig, // more text than a store holds (LineStoreMaxUnits)
     Other, // see systemReason
 };
 
@@ -50,14 +52,31 @@ using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 // data is refused without reading the rest.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
 
-// Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would
-// read them from a file; an empty input is valid with no lines.
-DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format = {});
+struct ReadOptions
+{
+    TextFormat format;
+    // How many threads read the lines: 0 for one per core.
+    int threads = 0;
+    // For tests: called after each piece of the second pass is read, with its offset, on the
+    // thread that read it.
+    std::function<void(qint64 offset)> pieceRead;
+};
 
-// Reads the file in `format` (DictionaryParser). Anything but a regular file is refused without
-// waiting on it. Never throws: running out of memory is FileProblem::OutOfMemory.
+// Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would
+// read them from a file (with one thread unless `options` say otherwise); an empty input is
+// valid with no lines.
+DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format = {});
+DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &options);
+
+// Reads the file in `format` (DictionaryParser): a first pass counts the lines and their text,
+// so that the store is sized once, and a second, split over the threads, decodes, checks and
+// stores them. Anything but a regular file is refused without waiting on it. A file that changes
+// while it is read is FileProblem::Changed, never a mix of two states. Never throws: running out
+// of memory is FileProblem::OutOfMemory.
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress = {}, TextFormat format = {});
+DictionaryFile ReadDictionaryFile(
+    const QString &path, const ReadProgress &progress, const ReadOptions &options);
 
 // True when ReadDictionaryFile reads the file as a valid dictionary file in the ordinary format.
 bool CheckDictionaryFile(const QString &path);

@@ -122,12 +122,9 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
 {
     PieceCounts counts;
     counts.lineFeeds = std::count(piece.begin(), piece.end(), '\n');
-    // Every byte is a unit but the line ends, UTF-8's continuation bytes and its byte-order mark.
-    counts.units = piece.size() - counts.lineFeeds;
-    if (format.lfLines)
-        counts.units -= std::count(piece.begin(), piece.end(), '\r');
-    else
-        counts.units -= counts.lineFeeds; // the CR before each
+    // Every byte is a unit but CR, LF, UTF-8's continuation bytes and its byte-order mark. Never
+    // more than the parser writes for any start of the piece, valid or not.
+    counts.units = piece.size() - counts.lineFeeds - std::count(piece.begin(), piece.end(), '\r');
     if (format.utf8) {
         counts.units -= std::count_if(piece.begin(), piece.end(), [](char b) { return IsContinuation(b); });
         if (atStart && piece.startsWith(Utf8ByteOrderMark))
@@ -162,9 +159,12 @@ qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat form
     return length;
 }
 
-DictionaryParser::DictionaryParser(TextFormat format, LineStoreBuilder &builder)
+DictionaryParser::DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset, qint64 line)
     : m_format(format),
-      m_builder(builder)
+      m_writer(writer),
+      m_offset(offset),
+      m_line(line),
+      m_previous(offset > 0 ? '\n' : -1)
 { }
 
 void DictionaryParser::Feed(QByteArrayView bytes)
@@ -190,7 +190,11 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
     const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    QChar *line = m_builder.Room(m_written, size);
+    QChar *line = m_writer.Room(m_written, size);
+    if (!line) {
+        m_overflowed = true;
+        return;
+    }
     qsizetype written = m_written;
 
     for (qsizetype i = 0; i < size; ++i) {
@@ -215,7 +219,8 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
         const bool crLf = entry->kind == Cr && i + 1 < size && data[i + 1] == '\n';
         if (crLf || (LfLines && entry->kind == Lf)) {
             i += crLf;
-            EndLine(written);
+            if (!EndLine(written))
+                return;
             line += written;
             written = 0;
             continue;
@@ -228,11 +233,15 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
     m_previous = uchar(data[size - 1]);
 }
 
-void DictionaryParser::EndLine(qsizetype length)
+bool DictionaryParser::EndLine(qsizetype length)
 {
-    m_builder.EndLine(length, m_signature.Take());
+    if (!m_writer.EndLine(length, m_signature.Take())) {
+        m_overflowed = true;
+        return false;
+    }
     m_written = 0;
     ++m_line;
+    return true;
 }
 
 void DictionaryParser::Fail(QByteArrayView bytes, qsizetype at)
@@ -257,9 +266,8 @@ void DictionaryParser::Fail(QByteArrayView bytes, qsizetype at)
 
 bool DictionaryParser::Finish()
 {
-    if (m_failed)
+    if (!WantsMore())
         return false;
-    if (m_written > 0) // a final line end starts no line; anything after it does
-        EndLine(m_written);
-    return true;
+    // A final line end starts no line; anything after it does.
+    return m_written == 0 || EndLine(m_written);
 }

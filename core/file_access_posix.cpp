@@ -90,6 +90,16 @@ FileProblem ReadOnlyFile::Open(const QString &path, QString &systemReason)
     return FileProblem::None;
 }
 
+FileStamp ReadOnlyFile::Stamp() const
+{
+    struct stat info;
+    if (::fstat(m_handle->fd, &info) != 0)
+        return {0, 0, -1, 0, 0};
+    const auto nanoseconds = [](const timespec &at) { return qint64(at.tv_sec) * 1000000000 + at.tv_nsec; };
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), nanoseconds(info.st_mtim),
+        nanoseconds(info.st_ctim)};
+}
+
 qint64 ReadOnlyFile::Size() const
 {
     return m_handle->size;

@@ -2,6 +2,7 @@
 #include "refusal.h"
 #include "store_lines.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -9,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -700,6 +703,103 @@ private slots:
         QCOMPARE(refused.problem, FileProblem::InvalidText);
         QVERIFY(!ExplainRefusal(refused).Explained());
         QVERIFY(!Utf8CharacterAt(refused.invalid));
+    }
+
+    // Another program changes the file while the second pass reads it: the load ends in an
+    // error, or gives exactly the file's content at one moment, never a mix.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("piece"); // of the second pass, after which the file changes
+        QTest::addColumn<int>("threads");
+        for (const int threads : {1, 2}) {
+            for (const QString &change : {u"truncated to half"_qs, u"truncated to 10 bytes"_qs, u"emptied"_qs,
+                     u"rewritten in place"_qs, u"Ctrl-Z written"_qs, u"grown"_qs, u"replaced"_qs}) {
+                for (const int piece : {0, 2}) {
+                    QTest::addRow("%s after piece %d, %d threads", qPrintable(change), piece, threads)
+                        << change << piece << threads;
+                }
+            }
+        }
+    }
+
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, piece);
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        const QByteArray before = MultiChunkDictionary().Bytes();
+        WriteFile(path, before);
+        // Written a while ago, as a list that another program regenerates would be: a write
+        // during the read is then always a new time, however coarse the file system's clock.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        // The same shape with other letters: every line keeps its length.
+        QByteArray rewritten = before;
+        for (char &c : rewritten) {
+            if (uchar(c) >= 0xC0)
+                c = char(0xC0 + (uchar(c) - 0xC0 + 7) % 64);
+        }
+        QByteArray after = before;
+        std::mutex mutex;
+        bool changed = false;
+        ReadOptions options;
+        options.threads = threads;
+        options.pieceRead = [&](qint64 offset) {
+            const std::lock_guard lock(mutex);
+            if (changed || offset < piece * DictionaryFileChunkSize)
+                return;
+            changed = true;
+            if (change.startsWith(u"truncated") || change == u"emptied") {
+                const qint64 size = change == u"emptied" ? 0
+                    : change.endsWith(u"half")           ? before.size() / 2
+                                                         : 10;
+                QVERIFY(QFile::resize(path, size));
+                after = before.left(size);
+            } else if (change == u"rewritten in place" || change == u"Ctrl-Z written") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                if (change == u"Ctrl-Z written") {
+                    QVERIFY(file.seek(before.size() - 1000));
+                    QCOMPARE(file.write("\x1A"), 1);
+                    after[before.size() - 1000] = '\x1A';
+                } else {
+                    QCOMPARE(file.write(rewritten), rewritten.size());
+                    after = rewritten;
+                }
+            } else if (change == u"grown") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::Append));
+                const QByteArray more = CrLf + Kot + CrLf + Dom;
+                QCOMPARE(file.write(more), more.size());
+                after = before + more;
+            } else if (change == u"replaced") {
+                const QString other = dir.filePath(u"новый.txt"_qs);
+                WriteFile(other, rewritten);
+                QVERIFY(
+                    ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+                after = rewritten;
+            }
+        };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+        QVERIFY(changed);
+        if (read.problem == FileProblem::Changed) {
+            QCOMPARE(read.lines.Count(), 0);
+            return;
+        }
+        QCOMPARE(read.problem, FileProblem::None);
+        const QStringList lines = LinesOf(read.lines);
+        QVERIFY2(lines == ReferenceParse(before).lines || lines == ReferenceParse(after).lines,
+            "the lines are the file's at one moment");
+        // Only the file replaced under its name can be read whole: the one opened is unchanged.
+        QCOMPARE(change, u"replaced"_qs);
     }
 
     void fileErrors_data()

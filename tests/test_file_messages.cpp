@@ -29,6 +29,11 @@ private slots:
                                     << read + u"ошибка чтения (Input/output error)"_qs;
         QTest::newRow("out of memory") << FileProblem::OutOfMemory << read + u"недостаточно памяти"_qs;
         QTest::newRow("other: the system's words") << FileProblem::Other << open + u"Input/output error"_qs;
+        QTest::newRow("changed while read")
+            << FileProblem::Changed << u"Файл «/д/с.txt» изменился во время чтения. Словарь не изменён."_qs;
+        QTest::newRow("too big") << FileProblem::TooBig
+                                 << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
+                                    u"4\u00A0294\u00A0967\u00A0295 букв."_qs;
     }
 
     void reasonsAreRussian()

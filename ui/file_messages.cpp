@@ -2,6 +2,7 @@
 
 #include "dictionary_file.h"
 #include "refusal.h"
+#include "russian_plural.h"
 
 #include <QDir>
 
@@ -42,6 +43,8 @@ QString Reason(const DictionaryFile &file)
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
+    case FileProblem::Changed:
+    case FileProblem::TooBig:
         break;
     }
     return file.systemReason;
@@ -60,10 +63,17 @@ QString ShortenedPath(const QString &path)
 
 QString FileProblemMessage(const DictionaryFile &file)
 {
+    const QString path = ShortenedPath(file.path);
+    if (file.problem == FileProblem::Changed)
+        return u"Файл «%1» изменился во время чтения. Словарь не изменён."_qs.arg(path);
+    if (file.problem == FileProblem::TooBig) {
+        return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
+            path, GroupedNumber(LineStoreMaxUnits));
+    }
     const bool whileReading = file.problem == FileProblem::ReadError
         || file.problem == FileProblem::OutOfMemory || file.problem == FileProblem::NoCodePage;
     const QString failure = whileReading ? u"Не удалось прочитать файл"_qs : u"Не удалось открыть файл"_qs;
-    return u"%1 «%2»: %3"_qs.arg(failure, ShortenedPath(file.path), Reason(file));
+    return u"%1 «%2»: %3"_qs.arg(failure, path, Reason(file));
 }
 
 namespace {
