@@ -262,7 +262,8 @@ private:
                 tailUnits = CountPiece(data.sliced(last + 1), format, false).units;
             else
                 tailUnits += counts.units;
-            if (extent.units > LineStoreMaxUnits || lineFeeds >= qint64(std::numeric_limits<quint32>::max()))
+            if (extent.units > std::min(m_options.maxUnits, LineStoreMaxUnits)
+                || lineFeeds >= qint64(std::numeric_limits<quint32>::max()))
                 return Failed(FileProblem::TooBig);
             if (data.size() < piece.size()) {
                 extent.ctrlZ = true;

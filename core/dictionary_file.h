@@ -57,6 +57,8 @@ struct ReadOptions
     TextFormat format;
     // How many threads read the lines: 0 for one per core.
     int threads = 0;
+    // The most units of text to read; more is FileProblem::TooBig. Lower only in tests.
+    qint64 maxUnits = LineStoreMaxUnits;
     // For tests: called after each piece of the second pass is read, with its offset, on the
     // thread that read it.
     std::function<void(qint64 offset)> pieceRead;

@@ -802,6 +802,119 @@ private slots:
         QCOMPARE(change, u"replaced"_qs);
     }
 
+    // More text than a store holds is refused for that while counting, before the store is
+    // sized; with the store's limit lowered, as a file of 4 GiB takes long to count.
+    void tooBigForTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("tooBig");
+        const QByteArray word(1000, 'a');
+        QTest::newRow("at the limit") << word + CrLf + CrLf << false;
+        QTest::newRow("one letter more") << word + "b" << true;
+        QTest::newRow("over it, then invalid") << word + word + "-" << true;
+        QTest::newRow("many pieces over it") << QByteArray(3 * DictionaryFileChunkSize, 'a') << true;
+        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << false;
+    }
+
+    void tooBigForTheStore()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, tooBig);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"огромный.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions options;
+        options.maxUnits = 1000;
+        qint64 lastDone = 0;
+        const DictionaryFile read = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64) {
+                lastDone = done;
+                return true;
+            },
+            options);
+        QCOMPARE(read.problem, tooBig ? FileProblem::TooBig : FileProblem::None);
+        if (tooBig)
+            QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
+    }
+
+    // Every time the reader asks whether to go on, in every step (counting, sizing the store,
+    // reading, grouping), a no stops it at once: no further question, and no dictionary.
+    void cancelAtEveryQuestion_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+
+    void cancelAtEveryQuestion()
+    {
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, MultiChunkDictionary().Bytes());
+        ReadOptions options;
+        options.threads = threads;
+        int questions = 0;
+        QVERIFY(ReadDictionaryFile(
+            path,
+            [&](qint64, qint64) {
+                ++questions;
+                return true;
+            },
+            options)
+                    .IsValid());
+        QVERIFY(questions > 10);
+        for (int stopAt = 0; stopAt < questions; ++stopAt) {
+            int asked = 0;
+            const DictionaryFile read = ReadDictionaryFile(
+                path, [&](qint64, qint64) { return asked++ < stopAt; }, options);
+            QCOMPARE(read.problem, FileProblem::Cancelled);
+            QCOMPARE(read.lines.Count(), 0);
+            QCOMPARE(asked, stopAt + 1);
+        }
+    }
+
+    // One thread and two read the same store, in every reading.
+    void threadsGiveTheSameStore_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::newRow("ordinary") << Ordinary;
+        QTest::newRow("Windows-1251, LF") << Windows1251Lf;
+        QTest::newRow("UTF-8, LF") << Utf8Lf;
+    }
+
+    void threadsGiveTheSameStore()
+    {
+        QFETCH(TextFormat, format);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        if (format.lfLines)
+            bytes.replace(CrLf, "\n");
+        if (format.utf8)
+            bytes = QString(QStringDecoder("windows-1251")(bytes)).toUtf8();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        QStringList expected;
+        for (const int threads : {1, 2, 3, 8}) {
+            ReadOptions options;
+            options.format = format;
+            options.threads = threads;
+            for (const DictionaryFile &file :
+                {ReadDictionaryFile(path, {}, options), ParseDictionaryBytes(bytes, options)}) {
+                QVERIFY(file.IsValid());
+                const QStringList lines = LinesOf(file.lines);
+                if (expected.isEmpty())
+                    expected = lines;
+                QCOMPARE(lines, expected);
+                for (qsizetype i = 0; i < file.lines.Count(); ++i)
+                    QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
+            }
+        }
+        QCOMPARE(expected, MultiChunkDictionary().Lines());
+    }
+
     void fileErrors_data()
     {
         QTest::addColumn<QString>("kind");
