@@ -26,8 +26,7 @@ public:
     virtual ~Source() = default;
     virtual qint64 Size() const = 0;
     // Up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure.
-    virtual qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &reason)
-        = 0;
+    virtual qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason) = 0;
     // What tells this state of the source from a later one.
     virtual FileStamp Stamp() const = 0;
 };
@@ -37,9 +36,9 @@ class FileSource final : public Source
 public:
     explicit FileSource(ReadOnlyFile &file) : m_file(file) { }
     qint64 Size() const override { return m_file.Size(); }
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &reason) override
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason) override
     {
-        return m_file.ReadAt(offset, buffer, size, problem, reason);
+        return m_file.ReadAt(offset, buffer, size, error, reason);
     }
     FileStamp Stamp() const override { return m_file.Stamp(); }
 
@@ -52,7 +51,7 @@ class MemorySource final : public Source
 public:
     explicit MemorySource(QByteArrayView bytes) : m_bytes(bytes) { }
     qint64 Size() const override { return m_bytes.size(); }
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &, QString &) override
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &, QString &) override
     {
         const qint64 got = std::clamp<qint64>(m_bytes.size() - offset, 0, size);
         std::memcpy(buffer, m_bytes.data() + offset, size_t(got));
@@ -64,10 +63,18 @@ private:
     QByteArrayView m_bytes;
 };
 
-DictionaryFile Failed(FileProblem problem, QString systemReason = {})
+DictionaryFile Failed(FileProblem problem)
 {
     DictionaryFile result;
     result.problem = problem;
+    return result;
+}
+
+DictionaryFile Failed(FileError error, QString systemReason)
+{
+    DictionaryFile result;
+    result.problem = FileProblem::FileAccess;
+    result.fileError = error;
     result.systemReason = std::move(systemReason);
     return result;
 }
@@ -158,7 +165,7 @@ std::vector<Range> SplitIntoRanges(const Extent &extent, int threads)
 struct RangeResult
 {
     enum Kind { Read, Invalid, Changed, Failed, Stopped } kind = Stopped;
-    FileProblem problem = FileProblem::None; // for Failed
+    FileError error = FileError::None; // for Failed
     QString reason;
     InvalidByte invalid;
 };
@@ -213,7 +220,8 @@ public:
                 return refused;
             }
             case RangeResult::Failed:
-                return Failed(result.problem, result.reason);
+                return result.error == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
+                                                              : Failed(result.error, result.reason);
             case RangeResult::Changed:
             case RangeResult::Stopped: // only after an earlier range was refused or changed
                 return Failed(FileProblem::Changed);
@@ -236,15 +244,15 @@ private:
     {
         const TextFormat format = m_options.format;
         QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
-        FileProblem problem = FileProblem::None;
+        FileError error = FileError::None;
         QString reason;
         qint64 lineFeeds = 0;
         qint64 tailUnits = 0; // after the last LF
         qint64 offset = 0;
         for (;;) {
-            const qint64 got = m_source.ReadAt(offset, buffer.data(), buffer.size(), problem, reason);
+            const qint64 got = m_source.ReadAt(offset, buffer.data(), buffer.size(), error, reason);
             if (got < 0)
-                return Failed(problem, reason);
+                return Failed(error, reason);
             if (got == 0)
                 break;
             const QByteArrayView piece(buffer.constData(), got);
@@ -330,7 +338,7 @@ private:
             result = ReadRangeUnguarded(range, index, writer);
         } catch (const std::bad_alloc &) {
             result.kind = RangeResult::Failed;
-            result.problem = FileProblem::OutOfMemory;
+            result.error = FileError::OutOfMemory;
         }
         if (result.kind != RangeResult::Read && result.kind != RangeResult::Stopped) {
             m_stop = true; // the ranges after it are of no use; those before still count
@@ -353,7 +361,7 @@ private:
             if (m_cancelled || (m_stop && index > m_firstBadRange))
                 return result;
             const qint64 got = m_source.ReadAt(offset, chunk + carried,
-                std::min<qint64>(DictionaryFileChunkSize, range.end - offset), result.problem, result.reason);
+                std::min<qint64>(DictionaryFileChunkSize, range.end - offset), result.error, result.reason);
             if (got < 0) {
                 result.kind = RangeResult::Failed;
                 return result;
@@ -444,8 +452,8 @@ DictionaryFile ReadDictionaryFile(
     return Guarded(path, options.format, [&] {
         ReadOnlyFile file;
         QString reason;
-        if (const FileProblem problem = file.Open(path, reason); problem != FileProblem::None)
-            return Failed(problem, reason);
+        if (const FileError error = file.Open(path, reason); error != FileError::None)
+            return Failed(error, reason);
         FileSource source(file);
         return Reader(source, options, progress).Read();
     });

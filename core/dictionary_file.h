@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionary_parser.h"
+#include "file_access.h"
 #include "line_store.h"
 
 #include <QByteArrayView>
@@ -11,23 +12,13 @@
 // Why a file gave no dictionary. The texts the user reads are made by the window.
 enum class FileProblem {
     None,
-    InvalidText, // a byte that is neither a word letter nor half of a CR LF
-    NotFound,
-    NoPermission,
-    IsDirectory,
-    IsFifo,
-    IsDevice,
-    IsSocket,
-    NotRegularFile,
-    LinkLoop,
-    NameTooLong,
-    ReadError,
+    InvalidText, // the text is not what the format allows: see InvalidByte
+    FileAccess, // the system would not open or read the file: see fileError
     OutOfMemory,
     NoCodePage, // this system's Qt cannot decode Windows-1251
     Cancelled,
     Changed, // the file changed while it was read
     TooBig, // more text than a store holds (LineStoreMaxUnits)
-    Other, // see systemReason
 };
 
 struct DictionaryFile
@@ -35,7 +26,8 @@ struct DictionaryFile
     FileProblem problem = FileProblem::None;
     QString path;
     TextFormat format; // how the file was read
-    // The system's own words for a failure it reported (ReadError, Other).
+    FileError fileError = FileError::None; // for FileAccess
+    // The system's own words for a failure it reported (FileError::ReadError, Other).
     QString systemReason;
     InvalidByte invalid; // for InvalidText
     LineStore lines; // empty unless the file is valid

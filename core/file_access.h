@@ -1,10 +1,25 @@
 #pragma once
 
-#include "dictionary_file.h"
-
 #include <QString>
 
 #include <memory>
+
+// Why the system would not open or read a file, as QFileDevice::FileError says it for a device.
+enum class FileError {
+    None,
+    NotFound,
+    NoPermission,
+    IsDirectory,
+    IsFifo,
+    IsDevice,
+    IsSocket,
+    NotRegularFile,
+    LinkLoop,
+    NameTooLong,
+    ReadError,
+    OutOfMemory,
+    Other, // see the system's reason
+};
 
 // What tells one state of a file from another: which file it is, its size and when it was last
 // written or had its attributes changed. Equal stamps at the start and the end of a read mean
@@ -21,7 +36,7 @@ struct FileStamp
 };
 
 // A regular file opened for reading, on this platform's own terms. Failures are values: a
-// FileProblem and, where the system gave one, its reason.
+// FileError and, where the system gave one, its reason.
 class ReadOnlyFile
 {
 public:
@@ -31,14 +46,14 @@ public:
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     // Opens `path` when it names a regular file; anything else is refused without waiting on it.
-    FileProblem Open(const QString &path, QString &systemReason);
+    FileError Open(const QString &path, QString &systemReason);
     // The size noted when the file was opened.
     qint64 Size() const;
     // The file's stamp now; a stamp of size -1 when the system cannot tell.
     FileStamp Stamp() const;
     // Reads up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure. Safe
     // to call from several threads at once.
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &systemReason);
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &systemReason);
 
 private:
     struct Handle;
