@@ -840,6 +840,25 @@ private slots:
             QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
     }
 
+    // The store is sized for the data read, not for the file: what follows a Ctrl-Z takes no
+    // room. (A file that shrinks while it is read is an error and keeps nothing.)
+    void buffersFitWhatWasRead()
+    {
+        const QByteArray bytes = Kot + CrLf + Dom + "\x1A" + QByteArray(4 * 1024 * 1024, 'a');
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        for (const int threads : {1, 2}) {
+            ReadOptions options;
+            options.threads = threads;
+            const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+            QCOMPARE(LinesOf(read.lines), (QStringList{u"кот"_qs, u"дом"_qs}));
+            // A piece's room for the parser and a little for words added later.
+            QVERIFY2(read.lines.TextCapacity() < 2 * DictionaryFileChunkSize,
+                qPrintable(QString::number(read.lines.TextCapacity())));
+        }
+    }
+
     // Every time the reader asks whether to go on, in every step (counting, sizing the store,
     // reading, grouping), a no stops it at once: no further question, and no dictionary.
     void cancelAtEveryQuestion_data()
