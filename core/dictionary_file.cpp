@@ -84,8 +84,9 @@ class Progress
 {
 public:
     static constexpr qint64 Counting = 100;
-    static constexpr qint64 Reading = 500;
-    static constexpr qint64 Grouping = 1000 - Counting - Reading;
+    static constexpr qint64 Sizing = 50; // reported at its middle: it cannot tell how far it got
+    static constexpr qint64 Reading = 450;
+    static constexpr qint64 Grouping = 1000 - Counting - Sizing - Reading;
 
     Progress(const ReadProgress &progress, qint64 total) : m_progress(progress), m_total(total) { }
 
@@ -201,7 +202,8 @@ public:
         for (const Range &range : ranges)
             parts.push_back(range.part);
         LineStoreBuilder builder;
-        if (!builder.Reserve(parts, slack, [this] { return m_progress.Report(Progress::Counting, 0, 0); }))
+        if (!builder.Reserve(parts, slack,
+                [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); }))
             return Failed(FileProblem::Cancelled);
 
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);
@@ -229,7 +231,8 @@ public:
         }
         Q_ASSERT(builder.Full());
         std::optional<LineStore> lines = builder.Finish([this](double done) {
-            return m_progress.Report(Progress::Counting + Progress::Reading, Progress::Grouping, done);
+            return m_progress.Report(
+                Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
         });
         if (!lines)
             return Failed(FileProblem::Cancelled);
@@ -325,7 +328,8 @@ private:
     {
         if (std::this_thread::get_id() != m_caller || m_cancelled)
             return;
-        if (!m_progress.Report(Progress::Counting, Progress::Reading, m_progress.Fraction(m_bytesRead))) {
+        if (!m_progress.Report(
+                Progress::Counting + Progress::Sizing, Progress::Reading, m_progress.Fraction(m_bytesRead))) {
             m_cancelled = true;
             m_stop = true;
         }
