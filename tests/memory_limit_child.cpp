@@ -3,8 +3,9 @@
 // so the test that runs this program is skipped in sanitized builds.
 //
 //   memory_limit_child load FILE HEADROOM_MB   loads FILE over a small dictionary
-//   memory_limit_child count FILE              counts over FILE with memory all but used up
-//   memory_limit_child copy FILE               copies all of FILE's lines likewise
+//   memory_limit_child count FILE [BLOCKS]     counts over FILE with memory all but used up:
+//                                              BLOCKS free blocks of 64 KiB (8 unless given)
+//   memory_limit_child copy FILE [BLOCKS]      copies all of FILE's lines likewise
 //
 // Prints "box: <text>" for every message box after the limit, then "lines: <the dictionary's
 // lines>" (for load) and "count: <the count of «кот»>", and exits 0 when the window came
@@ -86,17 +87,17 @@ void AnswerEverything(const Answers &answers)
     timer->start(10);
 }
 
-// Takes all the address space left, in blocks small enough for the heap, then gives a little
-// back: enough for a message box, not for anything that grows with the dictionary.
+// Takes all the address space left, in blocks small enough for the heap, then gives `blocks`
+// back: not enough for anything that grows with the dictionary.
 class Ballast
 {
 public:
-    void Fill()
+    void Fill(int blocks)
     {
         constexpr size_t block = 64 * 1024;
         while (void *taken = std::malloc(block))
             m_blocks.push_back(taken);
-        for (int i = 0; i < 8 && !m_blocks.empty(); ++i) {
+        for (int i = 0; i < blocks && !m_blocks.empty(); ++i) {
             std::free(m_blocks.back());
             m_blocks.pop_back();
         }
@@ -120,7 +121,7 @@ void Count(TMainForm &form, const QString &word)
 }
 
 // Runs a count or a copy with the address space all but used up, then again with it free.
-int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
+int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path, int freeBlocks)
 {
     DictionaryFile file = ReadDictionaryFile(path);
     if (!file.IsValid())
@@ -137,7 +138,7 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
         return 4;
     answers.report = true;
     Ballast ballast;
-    ballast.Fill();
+    ballast.Fill(freeBlocks);
     if (mode == "count") {
         Count(form, u"кот"_qs);
     } else {
@@ -159,8 +160,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SlovarApplication app(argc, argv);
     const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
-    if (!(mode == "load" && argc == 4) && !((mode == "count" || mode == "copy") && argc == 3)) {
-        std::fprintf(stderr, "usage: memory_limit_child load FILE HEADROOM_MB | count FILE | copy FILE\n");
+    if (!(mode == "load" && argc == 4)
+        && !((mode == "count" || mode == "copy") && (argc == 3 || argc == 4))) {
+        std::fprintf(stderr,
+            "usage: memory_limit_child load FILE HEADROOM_MB | count FILE [BLOCKS] | copy FILE [BLOCKS]\n");
         return 2;
     }
     TMainForm form;
@@ -169,7 +172,8 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&form))
         return 3;
     if (mode != "load")
-        return Squeezed(form, mode, QString::fromLocal8Bit(argv[2]));
+        return Squeezed(
+            form, mode, QString::fromLocal8Bit(argv[2]), argc == 4 ? QByteArray(argv[3]).toInt() : 8);
     form.Vocabulary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     Answers answers;
     AnswerEverything(answers);

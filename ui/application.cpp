@@ -1,10 +1,14 @@
 #include "application.h"
 
+#include "memory_reserve.h"
 #include "messages.h"
 
 #include <exception>
 
-SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv) { }
+SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    TakeMemoryReserve();
+}
 
 bool SlovarApplication::notify(QObject *receiver, QEvent *event)
 {

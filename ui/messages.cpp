@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "memory_reserve.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
@@ -55,6 +57,7 @@ void ShowMessage(QWidget *parent, const QString &text)
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
+    const MemoryReserveReleased room; // the box may be about memory running out
     ShowBox(parent, QMessageBox::Critical, WithFullStop(message));
 }
 
