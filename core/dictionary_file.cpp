@@ -191,7 +191,8 @@ public:
         if (!extent.ctrlZ && extent.dataEnd != opened.size)
             return Failed(FileProblem::Changed);
 
-        int threads = m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency());
+        int threads = std::max(
+            1, m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency()));
         // The room a writer asks for beyond its part stays between the parts: the text's
         // addresses must all fit.
         constexpr qint64 slack = DictionaryFileChunkSize + CarryRoom;
@@ -230,10 +231,12 @@ public:
             }
         }
         Q_ASSERT(builder.Full());
-        std::optional<LineStore> lines = builder.Finish([this](double done) {
-            return m_progress.Report(
-                Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
-        });
+        std::optional<LineStore> lines = builder.Finish(
+            [this](double done) {
+                return m_progress.Report(
+                    Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
+            },
+            nullptr, threads);
         if (!lines)
             return Failed(FileProblem::Cancelled);
         DictionaryFile result;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 #include <numeric>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,51 +93,61 @@ struct Stopped
 class WorkClock
 {
 public:
-    WorkClock(const std::function<bool(double done)> &keepGoing, GroupingCounts *counts)
+    // `keepGoing` is asked on one thread only (null on the others); `stop` tells them all.
+    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons)
         : m_keepGoing(keepGoing),
-          m_counts(counts)
+          m_stop(stop),
+          m_comparisons(comparisons)
     { }
 
     // `done`: how much of the whole grouping is done, for the progress bar.
     bool Step(double done)
     {
-        if (++m_steps % Interval != 0 || !m_keepGoing)
+        if (++m_steps % Interval != 0)
             return true;
-        return m_keepGoing(done);
+        if (m_stop.load(std::memory_order_relaxed))
+            return false;
+        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done)) {
+            m_stop = true;
+            return false;
+        }
+        return true;
     }
     // Two lines' text compared; throws Stopped when the grouping is to stop.
     void Compared(double done)
     {
-        if (m_counts)
-            ++m_counts->comparisons;
+        ++m_comparisons;
         if (!Step(done))
             throw Stopped();
     }
 
 private:
     static constexpr qint64 Interval = 16 * 1024;
-    const std::function<bool(double done)> &m_keepGoing;
-    GroupingCounts *m_counts;
+    const std::function<bool(double done)> *m_keepGoing;
+    std::atomic<bool> &m_stop;
+    qint64 &m_comparisons;
     qint64 m_steps = 0;
 };
 
-// Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
-// CompareWords, and clears it on the others. No string per line: lines are keyed by hash, and
-// only lines of equal hashes have their text compared; where many lines share a hash, they are
-// sorted by their text, so no input takes more than about n log n comparisons.
-bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts)
+// Which of `parts` parts of the grouping a hash belongs to: its top bits.
+int PartOf(quint32 hash, int parts)
+{
+    return int((quint64(hash) * quint64(parts)) >> 32);
+}
+
+//
+// The lines whose hashes fall in `part` of `parts` (PartOf) only: the parts share no class and
+// can be grouped at once.
+bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int part, int parts)
 {
     const qsizetype n = store.Count();
-    if (n == 0)
-        return true;
-    WorkClock clock(keepGoing, counts);
+    const auto mine = [part, parts](quint32 hash) { return parts == 1 || PartOf(hash, parts) == part; };
     // The share of the progress each of the four steps below takes.
     const auto at = [n](int pass, qsizetype i) { return (double(pass) + double(i) / double(n)) / 4; };
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots are looked at again.
-    SlotCounts slotCounts(std::clamp(int(std::bit_width(quint64(n))) + 3, 10, 26));
+    SlotCounts slotCounts(std::clamp(int(std::bit_width(quint64(n / parts))) + 3, 10, 26));
     constexpr qsizetype ahead = 16;
     const auto prefetch = [&](qsizetype i) {
         if (i + ahead < n)
@@ -145,7 +157,8 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
         if (!clock.Step(at(0, i)))
             return false;
         prefetch(i);
-        slotCounts.Add(s[i].hash);
+        if (mine(s[i].hash))
+            slotCounts.Add(s[i].hash);
     }
     // The lines of shared slots as hash and line, bucketed by the hash's top bits in line order.
     constexpr int bucketBits = 16;
@@ -155,6 +168,8 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
         if (!clock.Step(at(1, i)))
             return false;
         prefetch(i);
+        if (!mine(s[i].hash))
+            continue;
         s[i].flags |= LineSignature::FirstOfClass;
         if (slotCounts.Shared(s[i].hash)) {
             ++bucketEnds[s[i].hash >> (32 - bucketBits)];
@@ -172,7 +187,7 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
             return false;
         prefetch(i);
         const quint32 hash = s[i].hash;
-        if (slotCounts.Shared(hash))
+        if (mine(hash) && slotCounts.Shared(hash))
             keys[size_t(next[hash >> (32 - bucketBits)]++)] = quint64(hash) << 32 | quint64(i);
     }
 
@@ -231,6 +246,48 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
         return false;
     }
     return true;
+}
+
+// Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
+// CompareWords, and clears it on the others, in parts on `threads` threads.
+bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+{
+    const qsizetype n = store.Count();
+    if (n == 0)
+        return true;
+    // Each part reads every signature: worth it only for many lines.
+    const int parts = n >= 64 * 1024 ? std::max(threads, 1) : 1;
+    std::atomic<bool> stop{false};
+    std::vector<qint64> comparisons(size_t(parts), 0);
+    qint64 &first = counts ? counts->comparisons : comparisons[0];
+    std::vector<char> done(size_t(parts), false);
+    const auto run = [&](int part) {
+        WorkClock clock(
+            part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : comparisons[size_t(part)]);
+        done[size_t(part)] = MarkPart(store, s, clock, part, parts);
+        if (!done[size_t(part)])
+            stop = true;
+    };
+    std::vector<std::thread> helpers;
+    int part = 1;
+    for (; part < parts; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: this one groups the rest
+        }
+    }
+    run(0);
+    for (; part < parts; ++part)
+        run(part);
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (counts) {
+        for (size_t i = 1; i < comparisons.size(); ++i)
+            counts->comparisons += comparisons[i];
+    }
+    return std::all_of(done.begin(), done.end(), [](char ok) { return ok; });
 }
 
 } // namespace
@@ -380,7 +437,7 @@ bool LineStoreBuilder::Full() const
 }
 
 std::optional<LineStore> LineStoreBuilder::Finish(
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts)
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
 {
     Q_ASSERT(Full());
     // The room after each part but the last stays between the parts' text, as garbage; the
@@ -392,7 +449,7 @@ std::optional<LineStore> LineStoreBuilder::Finish(
     m_store.m_garbage = m_end - units;
     m_writers.clear();
     LineStore store = std::exchange(m_store, LineStore());
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts)
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads)
         || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;

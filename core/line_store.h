@@ -103,7 +103,6 @@ private:
 struct GroupingCounts
 {
     qint64 comparisons = 0; // of two lines' text
-    qint64 comparisonsAfterStop = 0; // made after keepGoing first said to stop
 };
 
 // Builds a store in parts of known sizes, each filled by a LineWriter of its own.
@@ -128,10 +127,11 @@ public:
     // Every part holds exactly what it was sized for.
     bool Full() const;
 
-    // The store, with the lines equal as words grouped into classes; nothing when `keepGoing`,
-    // told now and then how much of that is done (0 to 1), says to stop.
-    std::optional<LineStore> Finish(
-        const std::function<bool(double done)> &keepGoing = {}, GroupingCounts *counts = nullptr);
+    // The store, with the lines equal as words grouped into classes on `threads` threads;
+    // nothing when `keepGoing`, told now and then (on this thread) how much of that is done
+    // (0 to 1), says to stop.
+    std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {},
+        GroupingCounts *counts = nullptr, int threads = 1);
 
 private:
     LineStore m_store;

@@ -922,6 +922,7 @@ private slots:
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
         QStringList expected;
+        QList<int> expectedFlags;
         for (const int threads : {1, 2, 3, 8}) {
             ReadOptions options;
             options.format = format;
@@ -933,8 +934,15 @@ private slots:
                 if (expected.isEmpty())
                     expected = lines;
                 QCOMPARE(lines, expected);
-                for (qsizetype i = 0; i < file.lines.Count(); ++i)
+                // The same classes of equal lines, grouped in parts on the threads.
+                QList<int> flags;
+                for (qsizetype i = 0; i < file.lines.Count(); ++i) {
                     QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
+                    flags.append(file.lines.Signature(i).flags);
+                }
+                if (expectedFlags.isEmpty())
+                    expectedFlags = flags;
+                QCOMPARE(flags, expectedFlags);
             }
         }
         QCOMPARE(expected, MultiChunkDictionary().Lines());
