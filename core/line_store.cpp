@@ -138,12 +138,28 @@ int PartOf(quint32 hash, int parts)
 //
 // The lines whose hashes fall in `part` of `parts` (PartOf) only: the parts share no class and
 // can be grouped at once.
-bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int part, int parts)
+//
+// Every part marks its own share of the lines first; the lines it finds are not the first of
+// their class go to `notFirst` when there are several parts, so that no two threads write to
+// the same signatures (the lines of all parts are mixed in every cache line).
+bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int part, int parts,
+    std::vector<quint32> &notFirst)
 {
     const qsizetype n = store.Count();
     const auto mine = [part, parts](quint32 hash) { return parts == 1 || PartOf(hash, parts) == part; };
     // The share of the progress each of the four steps below takes.
     const auto at = [n](int pass, qsizetype i) { return (double(pass) + double(i) / double(n)) / 4; };
+    for (qsizetype i = n / parts * part, end = part + 1 == parts ? n : n / parts * (part + 1); i < end; ++i) {
+        if (!clock.Step(at(0, i)))
+            return false;
+        s[i].flags |= LineSignature::FirstOfClass;
+    }
+    const auto drop = [&](qsizetype line) {
+        if (parts == 1)
+            s[line].flags &= ~LineSignature::FirstOfClass;
+        else
+            notFirst.push_back(quint32(line));
+    };
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots are looked at again.
@@ -168,10 +184,7 @@ bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int pa
         if (!clock.Step(at(1, i)))
             return false;
         prefetch(i);
-        if (!mine(s[i].hash))
-            continue;
-        s[i].flags |= LineSignature::FirstOfClass;
-        if (slotCounts.Shared(s[i].hash)) {
+        if (mine(s[i].hash) && slotCounts.Shared(s[i].hash)) {
             ++bucketEnds[s[i].hash >> (32 - bucketBits)];
             ++shared;
         }
@@ -209,10 +222,16 @@ bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int pa
                     ++runEnd;
                 const double done = (3 + double(run) / double(shared)) / 4;
                 const auto line = [&](qsizetype k) { return qsizetype(quint32(keys[size_t(k)])); };
+                // The lines of a bucket lie anywhere in the store: their places are asked for
+                // well ahead, their text a little less.
+                if (run + 32 < end)
+                    store.Prefetch(line(run + 32), false);
+                if (run + 16 < end)
+                    store.Prefetch(line(run + 16), true);
                 if (runEnd - run == 2) {
                     clock.Compared(done);
                     if (CompareWords(store.Line(line(run)), store.Line(line(run + 1))) == 0)
-                        s[line(run + 1)].flags &= ~LineSignature::FirstOfClass;
+                        drop(line(run + 1));
                 } else if (runEnd - run > 2) {
                     // Most often all of them are one word: the lines equal to the first are
                     // settled in one comparison each and drop out.
@@ -220,7 +239,7 @@ bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int pa
                     for (qsizetype k = run + 1; k < runEnd; ++k) {
                         clock.Compared(done);
                         if (CompareWords(store.Line(line(run)), store.Line(line(k))) == 0)
-                            s[line(k)].flags &= ~LineSignature::FirstOfClass;
+                            drop(line(k));
                         else
                             keys[size_t(rest++)] = keys[size_t(k)];
                     }
@@ -235,7 +254,7 @@ bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int pa
                     for (qsizetype k = run + 2; k < rest; ++k) {
                         clock.Compared(done);
                         if (CompareWords(store.Line(line(k - 1)), store.Line(line(k))) == 0)
-                            s[line(k)].flags &= ~LineSignature::FirstOfClass;
+                            drop(line(k));
                     }
                 }
                 run = runEnd;
@@ -262,10 +281,11 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
     std::vector<qint64> comparisons(size_t(parts), 0);
     qint64 &first = counts ? counts->comparisons : comparisons[0];
     std::vector<char> done(size_t(parts), false);
+    std::vector<std::vector<quint32>> notFirst(static_cast<size_t>(parts));
     const auto run = [&](int part) {
         WorkClock clock(
             part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : comparisons[size_t(part)]);
-        done[size_t(part)] = MarkPart(store, s, clock, part, parts);
+        done[size_t(part)] = MarkPart(store, s, clock, part, parts, notFirst[size_t(part)]);
         if (!done[size_t(part)])
             stop = true;
     };
@@ -287,7 +307,13 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
         for (size_t i = 1; i < comparisons.size(); ++i)
             counts->comparisons += comparisons[i];
     }
-    return std::all_of(done.begin(), done.end(), [](char ok) { return ok; });
+    if (!std::all_of(done.begin(), done.end(), [](char ok) { return ok; }))
+        return false;
+    for (const std::vector<quint32> &lines : notFirst) {
+        for (const quint32 line : lines)
+            s[line].flags &= ~LineSignature::FirstOfClass;
+    }
+    return true;
 }
 
 } // namespace

@@ -30,6 +30,22 @@ public:
     const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
     const LineSignature *Signatures() const { return m_signatures.constData(); }
 
+    // Asks the processor for line `i`'s place in the store, or (once that is near) its text.
+    void Prefetch(qsizetype i, bool text) const
+    {
+#if defined(__GNUC__)
+        if (text) {
+            __builtin_prefetch(m_text.constData() + m_starts[i]);
+        } else {
+            __builtin_prefetch(m_starts.constData() + i);
+            __builtin_prefetch(m_lengths.constData() + i);
+        }
+#else
+        Q_UNUSED(i);
+        Q_UNUSED(text);
+#endif
+    }
+
     // Index of the first line equal to `word` under CompareWords, or -1.
     qsizetype IndexOf(QStringView word) const;
 
@@ -37,10 +53,19 @@ public:
     void Remove(qsizetype i);
 
     // Units of text held, garbage included; the garbage alone.
-    qsizetype TextUnits() const { return m_text.size(); }
-    qsizetype GarbageUnits() const { return m_garbage; }
+    qsizetype TextUnits() const
+    {
+        return m_text.size();
+    }
+    qsizetype GarbageUnits() const
+    {
+        return m_garbage;
+    }
     // Units the text buffer has room for.
-    qsizetype TextCapacity() const { return m_text.capacity(); }
+    qsizetype TextCapacity() const
+    {
+        return m_text.capacity();
+    }
 
 private:
     friend class LineStoreBuilder;
@@ -59,8 +84,9 @@ inline constexpr qint64 LineStoreMaxUnits = std::numeric_limits<quint32>::max();
 
 // Writes the lines of one part of a store being built, with no allocation per line: the units of
 // each line go straight into the text buffer, then the line ends with its signature. A part
-// holds what it was sized for and no more; the writers of different parts may work at once.
-class LineWriter
+// holds what it was sized for and no more; the writers of different parts may work at once,
+// each in a cache line of its own.
+class alignas(64) LineWriter
 {
 public:
     // Room for `more` units after the `written` units of the current line: where the line
