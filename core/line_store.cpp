@@ -283,9 +283,12 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
     std::vector<char> done(size_t(parts), false);
     std::vector<std::vector<quint32>> notFirst(static_cast<size_t>(parts));
     const auto run = [&](int part) {
-        WorkClock clock(
-            part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : comparisons[size_t(part)]);
+        // Counted on the thread's own stack, not side by side with the other threads' counts.
+        qint64 compared = 0;
+        WorkClock clock(part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : compared);
         done[size_t(part)] = MarkPart(store, s, clock, part, parts, notFirst[size_t(part)]);
+        if (part > 0)
+            comparisons[size_t(part)] = compared;
         if (!done[size_t(part)])
             stop = true;
     };
