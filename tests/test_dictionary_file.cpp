@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -877,15 +878,19 @@ private slots:
         ReadOptions options;
         options.threads = threads;
         int questions = 0;
+        QSet<int> steps; // by where the progress stands: counting, sizing, reading, grouping
         QVERIFY(ReadDictionaryFile(
             path,
-            [&](qint64, qint64) {
+            [&](qint64 done, qint64 total) {
                 ++questions;
+                const qint64 at = done * 1000 / total;
+                steps.insert(at <= 100 ? 0 : at < 150 ? 1 : at <= 600 ? 2 : 3);
                 return true;
             },
             options)
                     .IsValid());
         QVERIFY(questions > 10);
+        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3}));
         for (int stopAt = 0; stopAt < questions; ++stopAt) {
             int asked = 0;
             const DictionaryFile read = ReadDictionaryFile(
