@@ -953,6 +953,44 @@ private slots:
         QCOMPARE(expected, MultiChunkDictionary().Lines());
     }
 
+    // However the data is split over the threads, the first invalid byte is the one named.
+    void threadsRefuseAtTheSameByte_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("spoiled"); // offsets of the bytes made invalid, in order
+        const qsizetype size = MultiChunkDictionary().Bytes().size();
+        QTest::newRow("near the end") << QList<qsizetype>{size - 3};
+        QTest::newRow("in the second half") << QList<qsizetype>{size * 3 / 4};
+        QTest::newRow("in both halves") << QList<qsizetype>{size / 4, size * 3 / 4};
+        QTest::newRow("near the start") << QList<qsizetype>{5};
+    }
+
+    void threadsRefuseAtTheSameByte()
+    {
+        QFETCH(QList<qsizetype>, spoiled);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        for (const qsizetype at : spoiled)
+            bytes[at] = '7';
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions single;
+        single.threads = 1;
+        const DictionaryFile one = ReadDictionaryFile(path, {}, single);
+        QCOMPARE(one.problem, FileProblem::InvalidText);
+        QCOMPARE(one.invalid.offset, spoiled.front());
+        QCOMPARE(one.invalid.line, qint64(bytes.left(spoiled.front()).count('\n') + 1));
+        for (const int threads : {2, 3}) {
+            ReadOptions options;
+            options.threads = threads;
+            const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+            QCOMPARE(read.problem, FileProblem::InvalidText);
+            QCOMPARE(read.invalid.offset, one.invalid.offset);
+            QCOMPARE(read.invalid.line, one.invalid.line);
+            QCOMPARE(read.invalid.previous, one.invalid.previous);
+            QCOMPARE(read.invalid.following, one.invalid.following);
+        }
+    }
+
     void fileErrors_data()
     {
         QTest::addColumn<QString>("kind");
