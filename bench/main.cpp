@@ -177,6 +177,20 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     rows.push_back({u"file size, MB"_qs, {}, 1});
     rows.push_back({u"yardstick: read + 4 B fresh memory a byte"_qs, Of(u"yardstick"_qs), 1});
     rows.push_back({u"read, check, store, find equal lines (core)"_qs, Of(u"read"_qs), 1});
+    rows.push_back({u"  the same on one thread"_qs, Of(u"read_threads1"_qs), 1});
+    rows.push_back({u"  the same on two threads"_qs, Of(u"read_threads2"_qs), 1});
+    rows.push_back({u"  two threads ÷ one thread"_qs, Ratio(u"read_threads2"_qs, u"read_threads1"_qs), 2,
+        u"≤ 0.6×"_qs, biggest, 0.6});
+    rows.push_back({u"  two threads ÷ yardstick"_qs, Ratio(u"read_threads2"_qs, u"yardstick"_qs), 2,
+        u"≤ 2×"_qs, sixteenMb, 2});
+    rows.push_back({u"cancelled while counting → read returns"_qs, Of(u"cancel_count"_qs), 2, u"≤ 100"_qs,
+        biggest, 100});
+    rows.push_back(
+        {u"cancelled while sizing → read returns"_qs, Of(u"cancel_size"_qs), 2, u"≤ 100"_qs, biggest, 100});
+    rows.push_back(
+        {u"cancelled while reading → read returns"_qs, Of(u"cancel_read"_qs), 2, u"≤ 100"_qs, biggest, 100});
+    rows.push_back({u"cancelled while grouping → read returns"_qs, Of(u"cancel_group"_qs), 2, u"≤ 100"_qs,
+        biggest, 100});
     rows.push_back({u"swap the store into the model (core)"_qs, Of(u"replace"_qs), 2});
     rows.push_back(
         {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 150, 16 MB"_qs, sixteenMb, 150});

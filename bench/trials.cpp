@@ -96,8 +96,47 @@ QString CountedWord(int length)
     return MakeRussianWord(length, DictionarySeed + quint64(length));
 }
 
+// The same read on one thread and on two, each after the other has brought the file into the
+// system's cache; then a read cancelled in each of its steps, timed from the no to its return.
+void RunReaderTrials(const QString &path)
+{
+    QElapsedTimer timer;
+    for (const int threads : {1, 2}) {
+        ReadOptions options;
+        options.threads = threads;
+        timer.start();
+        const DictionaryFile file = ReadDictionaryFile(path, {}, options);
+        Report(u"read_threads%1"_qs.arg(threads), Milliseconds(timer.nsecsElapsed()));
+        if (!file.IsValid())
+            Fail(u"the generated file was refused: "_qs + path);
+    }
+    // Where each step's progress lies, in thousandths of the file's size (Progress in the reader).
+    const struct
+    {
+        const char *key;
+        int from;
+        int to;
+    } steps[] = {{"cancel_count", 50, 100}, {"cancel_size", 101, 149}, {"cancel_read", 300, 550},
+        {"cancel_group", 700, 999}};
+    for (const auto &step : steps) {
+        qint64 saidNo = -1;
+        timer.start();
+        const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
+            const qint64 at = total > 0 ? done * 1000 / total : 0;
+            if (saidNo < 0 && at >= step.from && at <= step.to)
+                saidNo = timer.nsecsElapsed();
+            return saidNo < 0;
+        });
+        const qint64 returned = timer.nsecsElapsed();
+        if (file.problem != FileProblem::Cancelled || saidNo < 0)
+            Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(step.key));
+        Report(step.key, Milliseconds(returned - saidNo));
+    }
+}
+
 int RunCoreTrial(const QString &path, int repeats)
 {
+    RunReaderTrials(path);
     QElapsedTimer timer;
     timer.start();
     DictionaryFile file = ReadDictionaryFile(path);

@@ -6,21 +6,29 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
-// Where the bytes come from: a file, or bytes in memory read the same way.
+// Where the bytes come from: a file, or bytes in memory read the same way. ReadAt may be called
+// from several threads at once.
 class Source
 {
 public:
     virtual ~Source() = default;
     virtual qint64 Size() const = 0;
     // Up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure.
-    virtual qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &reason)
-        = 0;
+    virtual qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason) = 0;
+    // What tells this state of the source from a later one.
+    virtual FileStamp Stamp() const = 0;
 };
 
 class FileSource final : public Source
@@ -28,10 +36,11 @@ class FileSource final : public Source
 public:
     explicit FileSource(ReadOnlyFile &file) : m_file(file) { }
     qint64 Size() const override { return m_file.Size(); }
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &reason) override
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason) override
     {
-        return m_file.ReadAt(offset, buffer, size, problem, reason);
+        return m_file.ReadAt(offset, buffer, size, error, reason);
     }
+    FileStamp Stamp() const override { return m_file.Stamp(); }
 
 private:
     ReadOnlyFile &m_file;
@@ -42,21 +51,30 @@ class MemorySource final : public Source
 public:
     explicit MemorySource(QByteArrayView bytes) : m_bytes(bytes) { }
     qint64 Size() const override { return m_bytes.size(); }
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &, QString &) override
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &, QString &) override
     {
         const qint64 got = std::clamp<qint64>(m_bytes.size() - offset, 0, size);
         std::memcpy(buffer, m_bytes.data() + offset, size_t(got));
         return got;
     }
+    FileStamp Stamp() const override { return {0, 0, m_bytes.size(), 0, 0}; }
 
 private:
     QByteArrayView m_bytes;
 };
 
-DictionaryFile Failed(FileProblem problem, QString systemReason = {})
+DictionaryFile Failed(FileProblem problem)
 {
     DictionaryFile result;
     result.problem = problem;
+    return result;
+}
+
+DictionaryFile Failed(FileError error, QString systemReason)
+{
+    DictionaryFile result;
+    result.problem = FileProblem::FileAccess;
+    result.fileError = error;
     result.systemReason = std::move(systemReason);
     return result;
 }
@@ -66,8 +84,9 @@ class Progress
 {
 public:
     static constexpr qint64 Counting = 100;
-    static constexpr qint64 Reading = 500;
-    static constexpr qint64 Grouping = 1000 - Counting - Reading;
+    static constexpr qint64 Sizing = 50; // reported at its middle: it cannot tell how far it got
+    static constexpr qint64 Reading = 450;
+    static constexpr qint64 Grouping = 1000 - Counting - Sizing - Reading;
 
     Progress(const ReadProgress &progress, qint64 total) : m_progress(progress), m_total(total) { }
 
@@ -85,77 +104,315 @@ private:
     qint64 m_total;
 };
 
-DictionaryFile Read(Source &source, TextFormat format, const ReadProgress &reportProgress)
+// Room for a whole piece after the few bytes a piece may leave for the next (CompleteLength).
+constexpr qsizetype CarryRoom = 8;
+// The second pass is split only where each thread gets at least this much.
+constexpr qint64 LeastRangeBytes = 2 * DictionaryFileChunkSize;
+
+// A line start the first pass found (the first one in each piece), with the lines and units
+// before it.
+struct LineStart
 {
-    if (!DictionaryParser::CanDecode())
-        return Failed(FileProblem::NoCodePage);
-    const Progress progress(reportProgress, source.Size());
-    // Room for a whole piece after the few bytes a piece may leave for the next.
-    constexpr qsizetype carryRoom = 8;
-    QByteArray buffer(DictionaryFileChunkSize + carryRoom, Qt::Uninitialized);
-    char *const chunk = buffer.data();
-    FileProblem problem = FileProblem::None;
-    QString reason;
-
-    // A quick first pass for the sizes: reading a file twice from the system's cache costs
-    // less than moving a large store while it grows.
-    qint64 lineFeeds = 0;
+    qint64 offset = 0;
+    qint64 lines = 0;
     qint64 units = 0;
-    for (qint64 offset = 0;;) {
-        const qint64 got = source.ReadAt(offset, chunk, DictionaryFileChunkSize, problem, reason);
-        if (got < 0)
-            return Failed(problem, reason);
-        if (got == 0)
-            break;
-        const QByteArrayView piece(chunk, got);
-        const qsizetype length = DataLength(piece);
-        const PieceCounts counts = CountPiece(piece.first(length), format, offset == 0);
-        lineFeeds += counts.lineFeeds;
-        units += counts.units;
-        offset += got;
-        if (length < piece.size())
-            break;
-        if (!progress.Report(0, Progress::Counting, progress.Fraction(offset)))
-            return Failed(FileProblem::Cancelled);
-    }
+};
 
-    LineStoreBuilder builder;
-    // The parser asks for room for a whole piece at a time, so the last piece needs that much.
-    builder.Reserve(lineFeeds + 1, units + DictionaryFileChunkSize);
-    DictionaryParser parser(format, builder);
-    qsizetype carried = 0; // bytes at the start of the chunk left from the last piece
-    for (qint64 offset = 0; parser.WantsMore();) {
-        const qint64 got = source.ReadAt(offset, chunk + carried, DictionaryFileChunkSize, problem, reason);
-        if (got < 0)
-            return Failed(problem, reason);
-        const QByteArrayView piece(chunk, carried + got);
-        const qsizetype length = DataLength(piece);
-        const bool last = got == 0 || length < piece.size();
-        const qsizetype fed = last ? length : DictionaryParser::CompleteLength(piece, format);
-        parser.Feed(piece.first(fed));
-        if (last)
+// What the first pass found.
+struct Extent
+{
+    qint64 dataEnd = 0; // the offset of the first Ctrl-Z, or the size
+    bool ctrlZ = false;
+    qint64 lines = 0;
+    qint64 units = 0;
+    std::vector<LineStart> starts;
+};
+
+// A part of the data read by one thread: from a line start up to the next part's.
+struct Range
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+    qint64 lineBefore = 0; // lines before it
+    LineStoreBuilder::Part part;
+};
+
+std::vector<Range> SplitIntoRanges(const Extent &extent, int threads)
+{
+    std::vector<Range> ranges;
+    const int count = int(std::clamp<qint64>(extent.dataEnd / LeastRangeBytes, 1, std::max(threads, 1)));
+    LineStart begin;
+    for (int k = 1; k <= count; ++k) {
+        LineStart end{extent.dataEnd, extent.lines, extent.units};
+        if (k < count) {
+            const qint64 target = extent.dataEnd / count * k;
+            const auto next
+                = std::find_if(extent.starts.begin(), extent.starts.end(), [&](const LineStart &start) {
+                      return start.offset >= target && start.offset > begin.offset;
+                  });
+            if (next != extent.starts.end())
+                end = *next;
+        }
+        ranges.push_back({begin.offset, end.offset, begin.lines,
+            {qsizetype(end.lines - begin.lines), qsizetype(end.units - begin.units)}});
+        if (end.offset == extent.dataEnd)
             break;
-        carried = length - fed;
-        std::memmove(chunk, chunk + fed, size_t(carried));
-        offset += got;
-        if (!progress.Report(Progress::Counting, Progress::Reading, progress.Fraction(offset)))
-            return Failed(FileProblem::Cancelled);
+        begin = end;
     }
-    DictionaryFile result;
-    result.format = format;
-    if (!parser.Finish()) {
-        result.problem = FileProblem::InvalidText;
-        result.invalid = parser.Invalid();
+    return ranges;
+}
+
+// How one range's reading ended.
+struct RangeResult
+{
+    enum Kind { Read, Invalid, Changed, Failed, Stopped } kind = Stopped;
+    FileError error = FileError::None; // for Failed
+    QString reason;
+    InvalidByte invalid;
+};
+
+class Reader
+{
+public:
+    Reader(Source &source, const ReadOptions &options, const ReadProgress &progress)
+        : m_source(source),
+          m_options(options),
+          m_progress(progress, source.Size())
+    { }
+
+    DictionaryFile Read()
+    {
+        if (!DictionaryParser::CanDecode())
+            return Failed(FileProblem::NoCodePage);
+        const FileStamp opened = m_source.Stamp();
+        Extent extent;
+        if (std::optional<DictionaryFile> failed = Count(extent))
+            return std::move(*failed);
+        if (!extent.ctrlZ && extent.dataEnd != opened.size)
+            return Failed(FileProblem::Changed);
+
+        int threads = std::max(
+            1, m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency()));
+        // The room a writer asks for beyond its part stays between the parts: the text's
+        // addresses must all fit.
+        constexpr qint64 slack = DictionaryFileChunkSize + CarryRoom;
+        if (extent.units + (threads - 1) * slack > LineStoreMaxUnits)
+            threads = 1;
+        const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
+        std::vector<LineStoreBuilder::Part> parts;
+        for (const Range &range : ranges)
+            parts.push_back(range.part);
+        LineStoreBuilder builder;
+        if (!builder.Reserve(parts, slack,
+                [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); }))
+            return Failed(FileProblem::Cancelled);
+
+        const std::vector<RangeResult> results = ReadRanges(ranges, builder);
+        if (m_cancelled)
+            return Failed(FileProblem::Cancelled);
+        // A file written to meanwhile may have given any mix of its states.
+        if (m_source.Stamp() != opened)
+            return Failed(FileProblem::Changed);
+        for (const RangeResult &result : results) {
+            switch (result.kind) {
+            case RangeResult::Read:
+                continue;
+            case RangeResult::Invalid: {
+                DictionaryFile refused = Failed(FileProblem::InvalidText);
+                refused.invalid = result.invalid;
+                return refused;
+            }
+            case RangeResult::Failed:
+                return result.error == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
+                                                              : Failed(result.error, result.reason);
+            case RangeResult::Changed:
+            case RangeResult::Stopped: // only after an earlier range was refused or changed
+                return Failed(FileProblem::Changed);
+            }
+        }
+        Q_ASSERT(builder.Full());
+        std::optional<LineStore> lines = builder.Finish(
+            [this](double done) {
+                return m_progress.Report(
+                    Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
+            },
+            nullptr, threads);
+        if (!lines)
+            return Failed(FileProblem::Cancelled);
+        DictionaryFile result;
+        result.lines = std::move(*lines);
         return result;
     }
-    std::optional<LineStore> lines = builder.Finish([&](double done) {
-        return progress.Report(Progress::Counting + Progress::Reading, Progress::Grouping, done);
-    });
-    if (!lines)
-        return Failed(FileProblem::Cancelled);
-    result.lines = std::move(*lines);
-    return result;
-}
+
+private:
+    // The first pass: the lines and units of the data, and a line start in each piece.
+    std::optional<DictionaryFile> Count(Extent &extent)
+    {
+        const TextFormat format = m_options.format;
+        QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
+        FileError error = FileError::None;
+        QString reason;
+        qint64 lineFeeds = 0;
+        qint64 tailUnits = 0; // after the last LF
+        qint64 offset = 0;
+        for (;;) {
+            const qint64 got = m_source.ReadAt(offset, buffer.data(), buffer.size(), error, reason);
+            if (got < 0)
+                return Failed(error, reason);
+            if (got == 0)
+                break;
+            const QByteArrayView piece(buffer.constData(), got);
+            const QByteArrayView data = piece.first(DataLength(piece));
+            const bool atStart = offset == 0;
+            if (const qsizetype first = data.indexOf('\n'); first >= 0) {
+                const PieceCounts head = CountPiece(data.first(first + 1), format, atStart);
+                extent.starts.push_back(
+                    {offset + first + 1, lineFeeds + head.lineFeeds, extent.units + head.units});
+            }
+            const PieceCounts counts = CountPiece(data, format, atStart);
+            lineFeeds += counts.lineFeeds;
+            extent.units += counts.units;
+            if (const qsizetype last = data.lastIndexOf('\n'); last >= 0)
+                tailUnits = CountPiece(data.sliced(last + 1), format, false).units;
+            else
+                tailUnits += counts.units;
+            if (extent.units > std::min(m_options.maxUnits, LineStoreMaxUnits)
+                || lineFeeds >= qint64(std::numeric_limits<quint32>::max()))
+                return Failed(FileProblem::TooBig);
+            if (data.size() < piece.size()) {
+                extent.ctrlZ = true;
+                offset += data.size();
+                break;
+            }
+            offset += got;
+            if (!m_progress.Report(0, Progress::Counting, m_progress.Fraction(offset)))
+                return Failed(FileProblem::Cancelled);
+        }
+        extent.dataEnd = offset;
+        // A last line without a line end counts once it has a unit.
+        extent.lines = lineFeeds + (tailUnits > 0 ? 1 : 0);
+        return std::nullopt;
+    }
+
+    // The second pass: every range into its part of the store, the first one on this thread,
+    // which reports the progress of all.
+    std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
+    {
+        std::vector<RangeResult> results(ranges.size());
+        std::atomic<int> running{0};
+        std::vector<std::thread> threads;
+        for (size_t k = 1; k < ranges.size(); ++k) {
+            try {
+                ++running;
+                threads.emplace_back([&, k] {
+                    results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+                    --running;
+                });
+            } catch (const std::system_error &) {
+                --running; // no more threads to be had: this one reads the rest below
+                break;
+            }
+        }
+        results[0] = ReadRange(ranges[0], 0, builder.Writer(0));
+        for (size_t k = threads.size() + 1; k < ranges.size(); ++k)
+            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+        while (running > 0) {
+            ReportReading();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        return results;
+    }
+
+    // Reports how much of the second pass is done, from the thread that started the read; a
+    // cancel stops every range.
+    void ReportReading()
+    {
+        if (std::this_thread::get_id() != m_caller || m_cancelled)
+            return;
+        if (!m_progress.Report(
+                Progress::Counting + Progress::Sizing, Progress::Reading, m_progress.Fraction(m_bytesRead))) {
+            m_cancelled = true;
+            m_stop = true;
+        }
+    }
+
+    RangeResult ReadRange(const Range &range, int index, LineWriter &writer)
+    {
+        RangeResult result;
+        try {
+            result = ReadRangeUnguarded(range, index, writer);
+        } catch (const std::bad_alloc &) {
+            result.kind = RangeResult::Failed;
+            result.error = FileError::OutOfMemory;
+        }
+        if (result.kind != RangeResult::Read && result.kind != RangeResult::Stopped) {
+            m_stop = true; // the ranges after it are of no use; those before still count
+            int first = m_firstBadRange;
+            while (index < first && !m_firstBadRange.compare_exchange_weak(first, index)) { }
+        }
+        return result;
+    }
+
+    RangeResult ReadRangeUnguarded(const Range &range, int index, LineWriter &writer)
+    {
+        const TextFormat format = m_options.format;
+        RangeResult result;
+        QByteArray buffer(DictionaryFileChunkSize + CarryRoom, Qt::Uninitialized);
+        char *const chunk = buffer.data();
+        DictionaryParser parser(format, writer, range.begin, range.lineBefore + 1);
+        qsizetype carried = 0; // bytes at the start of the chunk left from the last piece
+        for (qint64 offset = range.begin; offset < range.end && parser.WantsMore();) {
+            // Only a range before one that went wrong still matters.
+            if (m_cancelled || (m_stop && index > m_firstBadRange))
+                return result;
+            const qint64 got = m_source.ReadAt(offset, chunk + carried,
+                std::min<qint64>(DictionaryFileChunkSize, range.end - offset), result.error, result.reason);
+            if (got < 0) {
+                result.kind = RangeResult::Failed;
+                return result;
+            }
+            if (got == 0) { // the data ends before the first pass's end
+                result.kind = RangeResult::Changed;
+                return result;
+            }
+            const QByteArrayView piece(chunk, carried + got);
+            if (DataLength(piece) < piece.size()) { // a Ctrl-Z the first pass had not met
+                result.kind = RangeResult::Changed;
+                return result;
+            }
+            const bool last = offset + got == range.end;
+            const qsizetype fed = last ? piece.size() : DictionaryParser::CompleteLength(piece, format);
+            parser.Feed(piece.first(fed));
+            carried = piece.size() - fed;
+            std::memmove(chunk, chunk + fed, size_t(carried));
+            m_bytesRead += got;
+            if (m_options.pieceRead)
+                m_options.pieceRead(offset);
+            offset += got;
+            ReportReading();
+        }
+        if (parser.Finish() && writer.Full()) {
+            result.kind = RangeResult::Read;
+        } else if (parser.Overflowed() || parser.WantsMore()) {
+            result.kind = RangeResult::Changed; // more, or fewer, lines than the first pass counted
+        } else {
+            result.kind = RangeResult::Invalid;
+            result.invalid = parser.Invalid();
+        }
+        return result;
+    }
+
+    Source &m_source;
+    const ReadOptions &m_options;
+    const Progress m_progress;
+    const std::thread::id m_caller = std::this_thread::get_id();
+    std::atomic<qint64> m_bytesRead{0};
+    std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_firstBadRange{std::numeric_limits<int>::max()};
+};
 
 // Memory running out anywhere in a read is a result like any other.
 template <typename ReadIt> DictionaryFile Guarded(const QString &path, TextFormat format, ReadIt read)
@@ -175,21 +432,37 @@ template <typename ReadIt> DictionaryFile Guarded(const QString &path, TextForma
 
 DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format)
 {
-    return Guarded(QString(), format, [&] {
+    ReadOptions options;
+    options.format = format;
+    options.threads = 1;
+    return ParseDictionaryBytes(bytes, options);
+}
+
+DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &options)
+{
+    return Guarded(QString(), options.format, [&] {
         MemorySource source(bytes);
-        return Read(source, format, {});
+        return Reader(source, options, {}).Read();
     });
 }
 
 DictionaryFile ReadDictionaryFile(const QString &path, const ReadProgress &progress, TextFormat format)
 {
-    return Guarded(path, format, [&] {
+    ReadOptions options;
+    options.format = format;
+    return ReadDictionaryFile(path, progress, options);
+}
+
+DictionaryFile ReadDictionaryFile(
+    const QString &path, const ReadProgress &progress, const ReadOptions &options)
+{
+    return Guarded(path, options.format, [&] {
         ReadOnlyFile file;
         QString reason;
-        if (const FileProblem problem = file.Open(path, reason); problem != FileProblem::None)
-            return Failed(problem, reason);
+        if (const FileError error = file.Open(path, reason); error != FileError::None)
+            return Failed(error, reason);
         FileSource source(file);
-        return Read(source, format, progress);
+        return Reader(source, options, progress).Read();
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dictionary_parser.h"
+#include "file_access.h"
 #include "line_store.h"
 
 #include <QByteArrayView>
@@ -11,21 +12,13 @@
 // Why a file gave no dictionary. The texts the user reads are made by the window.
 enum class FileProblem {
     None,
-    InvalidText, // a byte that is neither a word letter nor half of a CR LF
-    NotFound,
-    NoPermission,
-    IsDirectory,
-    IsFifo,
-    IsDevice,
-    IsSocket,
-    NotRegularFile,
-    LinkLoop,
-    NameTooLong,
-    ReadError,
+    InvalidText, // the text is not what the format allows: see InvalidByte
+    FileAccess, // the system would not open or read the file: see fileError
     OutOfMemory,
     NoCodePage, // this system's Qt cannot decode Windows-1251
     Cancelled,
-    Other, // see systemReason
+    Changed, // the file changed while it was read
+    TooBig, // more text than a store holds (LineStoreMaxUnits)
 };
 
 struct DictionaryFile
@@ -33,7 +26,8 @@ struct DictionaryFile
     FileProblem problem = FileProblem::None;
     QString path;
     TextFormat format; // how the file was read
-    // The system's own words for a failure it reported (ReadError, Other).
+    FileError fileError = FileError::None; // for FileAccess
+    // The system's own words for a failure it reported (FileError::ReadError, Other).
     QString systemReason;
     InvalidByte invalid; // for InvalidText
     LineStore lines; // empty unless the file is valid
@@ -50,14 +44,33 @@ using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 // data is refused without reading the rest.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
 
-// Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would
-// read them from a file; an empty input is valid with no lines.
-DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format = {});
+struct ReadOptions
+{
+    TextFormat format;
+    // How many threads read the lines: 0 for one per core.
+    int threads = 0;
+    // The most units of text to read; more is FileProblem::TooBig. Lower only in tests.
+    qint64 maxUnits = LineStoreMaxUnits;
+    // For tests: called after each piece of the second pass is read, with its offset, on the
+    // thread that read it.
+    std::function<void(qint64 offset)> pieceRead;
+};
 
-// Reads the file in `format` (DictionaryParser). Anything but a regular file is refused without
-// waiting on it. Never throws: running out of memory is FileProblem::OutOfMemory.
+// Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would
+// read them from a file (with one thread unless `options` say otherwise); an empty input is
+// valid with no lines.
+DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format = {});
+DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &options);
+
+// Reads the file in `format` (DictionaryParser): a first pass counts the lines and their text,
+// so that the store is sized once, and a second, split over the threads, decodes, checks and
+// stores them. Anything but a regular file is refused without waiting on it. A file that changes
+// while it is read is FileProblem::Changed, never a mix of two states. Never throws: running out
+// of memory is FileProblem::OutOfMemory.
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress = {}, TextFormat format = {});
+DictionaryFile ReadDictionaryFile(
+    const QString &path, const ReadProgress &progress, const ReadOptions &options);
 
 // True when ReadDictionaryFile reads the file as a valid dictionary file in the ordinary format.
 bool CheckDictionaryFile(const QString &path);

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char CtrlZ = '\x1a';
@@ -118,18 +122,68 @@ qsizetype DataLength(QByteArrayView piece)
     return stop < 0 ? piece.size() : stop;
 }
 
+namespace {
+
+// LF, CR and UTF-8 continuation bytes in `piece`: sixteen bytes a step where the processor has
+// SSE2, as the first pass reads the whole file and does little else.
+struct ByteCounts
+{
+    qint64 lf = 0;
+    qint64 cr = 0;
+    qint64 continuation = 0;
+};
+
+ByteCounts CountBytes(QByteArrayView piece)
+{
+    ByteCounts counts;
+    const char *p = piece.data();
+    const char *const end = p + piece.size();
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i topTwo = _mm_set1_epi8(char(0xC0));
+    const __m128i continuation = _mm_set1_epi8(char(0x80));
+    const auto sum = [](__m128i bytes) {
+        const __m128i halves = _mm_sad_epu8(bytes, _mm_setzero_si128());
+        return qint64(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    };
+    while (end - p >= 16) {
+        // Each match subtracts one (all ones) from a byte counter; at most 255 steps a round.
+        __m128i lfs = _mm_setzero_si128();
+        __m128i crs = _mm_setzero_si128();
+        __m128i continuations = _mm_setzero_si128();
+        for (int step = 0; step < 255 && end - p >= 16; ++step, p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(bytes, lf));
+            crs = _mm_sub_epi8(crs, _mm_cmpeq_epi8(bytes, cr));
+            continuations
+                = _mm_sub_epi8(continuations, _mm_cmpeq_epi8(_mm_and_si128(bytes, topTwo), continuation));
+        }
+        counts.lf += sum(lfs);
+        counts.cr += sum(crs);
+        counts.continuation += sum(continuations);
+    }
+#endif
+    for (; p < end; ++p) {
+        counts.lf += *p == '\n';
+        counts.cr += *p == '\r';
+        counts.continuation += IsContinuation(*p);
+    }
+    return counts;
+}
+
+} // namespace
+
 PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
 {
+    const ByteCounts bytes = CountBytes(piece);
     PieceCounts counts;
-    counts.lineFeeds = std::count(piece.begin(), piece.end(), '\n');
-    // Every byte is a unit but the line ends, UTF-8's continuation bytes and its byte-order mark.
-    counts.units = piece.size() - counts.lineFeeds;
-    if (format.lfLines)
-        counts.units -= std::count(piece.begin(), piece.end(), '\r');
-    else
-        counts.units -= counts.lineFeeds; // the CR before each
+    counts.lineFeeds = bytes.lf;
+    // Every byte is a unit but CR, LF, UTF-8's continuation bytes and its byte-order mark: never
+    // less than the parser writes for any start of the piece, valid or not.
+    counts.units = piece.size() - bytes.lf - bytes.cr;
     if (format.utf8) {
-        counts.units -= std::count_if(piece.begin(), piece.end(), [](char b) { return IsContinuation(b); });
+        counts.units -= bytes.continuation;
         if (atStart && piece.startsWith(Utf8ByteOrderMark))
             counts.units -= 1;
     }
@@ -162,9 +216,12 @@ qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat form
     return length;
 }
 
-DictionaryParser::DictionaryParser(TextFormat format, LineStoreBuilder &builder)
+DictionaryParser::DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset, qint64 line)
     : m_format(format),
-      m_builder(builder)
+      m_writer(writer),
+      m_offset(offset),
+      m_line(line),
+      m_previous(offset > 0 ? '\n' : -1)
 { }
 
 void DictionaryParser::Feed(QByteArrayView bytes)
@@ -190,7 +247,11 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
     const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    QChar *line = m_builder.Room(m_written, size);
+    QChar *line = m_writer.Room(m_written, size);
+    if (!line) {
+        m_overflowed = true;
+        return;
+    }
     qsizetype written = m_written;
 
     for (qsizetype i = 0; i < size; ++i) {
@@ -215,7 +276,8 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
         const bool crLf = entry->kind == Cr && i + 1 < size && data[i + 1] == '\n';
         if (crLf || (LfLines && entry->kind == Lf)) {
             i += crLf;
-            EndLine(written);
+            if (!EndLine(written))
+                return;
             line += written;
             written = 0;
             continue;
@@ -228,11 +290,15 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
     m_previous = uchar(data[size - 1]);
 }
 
-void DictionaryParser::EndLine(qsizetype length)
+bool DictionaryParser::EndLine(qsizetype length)
 {
-    m_builder.EndLine(length, m_signature.Take());
+    if (!m_writer.EndLine(length, m_signature.Take())) {
+        m_overflowed = true;
+        return false;
+    }
     m_written = 0;
     ++m_line;
+    return true;
 }
 
 void DictionaryParser::Fail(QByteArrayView bytes, qsizetype at)
@@ -257,9 +323,8 @@ void DictionaryParser::Fail(QByteArrayView bytes, qsizetype at)
 
 bool DictionaryParser::Finish()
 {
-    if (m_failed)
+    if (!WantsMore())
         return false;
-    if (m_written > 0) // a final line end starts no line; anything after it does
-        EndLine(m_written);
-    return true;
+    // A final line end starts no line; anything after it does.
+    return m_written == 0 || EndLine(m_written);
 }

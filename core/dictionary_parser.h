@@ -47,8 +47,8 @@ struct InvalidByte
 qsizetype DataLength(QByteArrayView piece);
 
 // What the first pass of a read counts in a piece of data, to size the store: exact for valid
-// data (where it is invalid the second pass refuses it anyway). `atStart`: the piece starts the
-// data, where UTF-8 may have a byte-order mark.
+// data, and never less than the parser takes from invalid data before refusing it. `atStart`:
+// the piece starts the data, where UTF-8 may have a byte-order mark.
 struct PieceCounts
 {
     qint64 lineFeeds = 0;
@@ -63,8 +63,9 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart);
 class DictionaryParser
 {
 public:
-    // Writes the lines into `builder`, which must outlive the parser.
-    DictionaryParser(TextFormat format, LineStoreBuilder &builder);
+    // Writes the lines into `writer`, which must outlive the parser. The data fed starts at
+    // `offset` in the file, at the start of line number `line`.
+    DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset = 0, qint64 line = 1);
 
     // False when this system cannot decode Windows-1251.
     static bool CanDecode();
@@ -73,29 +74,30 @@ public:
     // bytes at most, goes in front of the next piece.
     static qsizetype CompleteLength(QByteArrayView piece, TextFormat format);
 
-    // False once the data is known to be invalid.
-    bool WantsMore() const { return !m_failed; }
+    // False once the data is known to be invalid, or has more than the writer has room for.
+    bool WantsMore() const { return !m_failed && !m_overflowed; }
 
     void Feed(QByteArrayView bytes);
     // The data has ended: true when it was valid, and then the last line is ended too.
     bool Finish();
+    // The data held more lines or text than the writer was sized for: not the data counted.
+    bool Overflowed() const { return m_overflowed; }
 
     const InvalidByte &Invalid() const { return m_invalid; }
-    // Lines ended so far.
-    qint64 Lines() const { return m_line - 1; }
 
 private:
     template <bool Utf8, bool LfLines> void Scan(QByteArrayView bytes);
     void Fail(QByteArrayView bytes, qsizetype at);
-    void EndLine(qsizetype length);
+    bool EndLine(qsizetype length);
 
     const TextFormat m_format;
-    LineStoreBuilder &m_builder;
+    LineWriter &m_writer;
     SignatureBuilder m_signature; // of the unfinished line
     qsizetype m_written = 0; // units of the unfinished line
-    qint64 m_offset = 0; // of the next byte fed
-    qint64 m_line = 1; // the unfinished line's number
-    int m_previous = -1; // the last byte fed
+    qint64 m_offset; // of the next byte fed
+    qint64 m_line; // the unfinished line's number
+    int m_previous; // the last byte fed
     bool m_failed = false;
+    bool m_overflowed = false;
     InvalidByte m_invalid;
 };

@@ -1,13 +1,42 @@
 #pragma once
 
-#include "dictionary_file.h"
-
 #include <QString>
 
 #include <memory>
 
+// Why the system would not open or read a file, as QFileDevice::FileError says it for a device.
+enum class FileError {
+    None,
+    NotFound,
+    NoPermission,
+    IsDirectory,
+    IsFifo,
+    IsDevice,
+    IsSocket,
+    NotRegularFile,
+    LinkLoop,
+    NameTooLong,
+    ReadError,
+    OutOfMemory,
+    Other, // see the system's reason
+};
+
+// What tells one state of a file from another: which file it is, its size and when it was last
+// written or had its attributes changed. Equal stamps at the start and the end of a read mean
+// no write happened in between (within the timestamps' resolution).
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds, or what resolution the platform has
+    qint64 changed = 0; // the same, of the last change of its attributes where known
+
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
 // A regular file opened for reading, on this platform's own terms. Failures are values: a
-// FileProblem and, where the system gave one, its reason.
+// FileError and, where the system gave one, its reason.
 class ReadOnlyFile
 {
 public:
@@ -17,10 +46,14 @@ public:
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     // Opens `path` when it names a regular file; anything else is refused without waiting on it.
-    FileProblem Open(const QString &path, QString &systemReason);
+    FileError Open(const QString &path, QString &systemReason);
+    // The size noted when the file was opened.
     qint64 Size() const;
-    // Reads up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure.
-    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &systemReason);
+    // The file's stamp now; a stamp of size -1 when the system cannot tell.
+    FileStamp Stamp() const;
+    // Reads up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure. Safe
+    // to call from several threads at once.
+    qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &systemReason);
 
 private:
     struct Handle;

@@ -10,44 +10,44 @@
 
 namespace {
 
-FileProblem ProblemOfErrno(int error, QString &systemReason)
+FileError ProblemOfErrno(int error, QString &systemReason)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return FileProblem::NotFound;
+        return FileError::NotFound;
     case EACCES:
     case EPERM:
-        return FileProblem::NoPermission;
+        return FileError::NoPermission;
     case EISDIR:
-        return FileProblem::IsDirectory;
+        return FileError::IsDirectory;
     case ENXIO: // what open() says for a socket
-        return FileProblem::NotRegularFile;
+        return FileError::NotRegularFile;
     case ELOOP:
-        return FileProblem::LinkLoop;
+        return FileError::LinkLoop;
     case ENAMETOOLONG:
-        return FileProblem::NameTooLong;
+        return FileError::NameTooLong;
     case ENOMEM:
-        return FileProblem::OutOfMemory;
+        return FileError::OutOfMemory;
     case EIO:
-        return FileProblem::ReadError;
+        return FileError::ReadError;
     default:
         systemReason = QString::fromLocal8Bit(std::strerror(error));
-        return FileProblem::Other;
+        return FileError::Other;
     }
 }
 
-FileProblem ProblemOfMode(mode_t mode)
+FileError ProblemOfMode(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return FileProblem::IsDirectory;
+        return FileError::IsDirectory;
     if (S_ISFIFO(mode))
-        return FileProblem::IsFifo;
+        return FileError::IsFifo;
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return FileProblem::IsDevice;
+        return FileError::IsDevice;
     if (S_ISSOCK(mode))
-        return FileProblem::IsSocket;
-    return FileProblem::NotRegularFile;
+        return FileError::IsSocket;
+    return FileError::NotRegularFile;
 }
 
 } // namespace
@@ -66,10 +66,10 @@ struct ReadOnlyFile::Handle
 ReadOnlyFile::ReadOnlyFile() : m_handle(std::make_unique<Handle>()) { }
 ReadOnlyFile::~ReadOnlyFile() = default;
 
-FileProblem ReadOnlyFile::Open(const QString &path, QString &systemReason)
+FileError ReadOnlyFile::Open(const QString &path, QString &systemReason)
 {
     if (path.isEmpty() || path.contains(QChar(u'\0')))
-        return FileProblem::NotFound;
+        return FileError::NotFound;
     // O_NONBLOCK: opening a FIFO must not wait for a writer. The type is checked on the open
     // descriptor itself, so the path cannot be swapped for something else in between.
     const QByteArray name = QFile::encodeName(path);
@@ -87,7 +87,17 @@ FileProblem ReadOnlyFile::Open(const QString &path, QString &systemReason)
     if (!S_ISREG(info.st_mode))
         return ProblemOfMode(info.st_mode);
     m_handle->size = info.st_size;
-    return FileProblem::None;
+    return FileError::None;
+}
+
+FileStamp ReadOnlyFile::Stamp() const
+{
+    struct stat info;
+    if (::fstat(m_handle->fd, &info) != 0)
+        return {0, 0, -1, 0, 0};
+    const auto nanoseconds = [](const timespec &at) { return qint64(at.tv_sec) * 1000000000 + at.tv_nsec; };
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size), nanoseconds(info.st_mtim),
+        nanoseconds(info.st_ctim)};
 }
 
 qint64 ReadOnlyFile::Size() const
@@ -95,8 +105,7 @@ qint64 ReadOnlyFile::Size() const
     return m_handle->size;
 }
 
-qint64 ReadOnlyFile::ReadAt(
-    qint64 offset, char *buffer, qint64 size, FileProblem &problem, QString &systemReason)
+qint64 ReadOnlyFile::ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &systemReason)
 {
     for (;;) {
         const ssize_t got = ::pread(m_handle->fd, buffer, size_t(size), off_t(offset));
@@ -104,7 +113,7 @@ qint64 ReadOnlyFile::ReadAt(
             return got;
         if (errno == EINTR)
             continue;
-        problem = errno == EISDIR ? FileProblem::IsDirectory : FileProblem::ReadError;
+        error = errno == EISDIR ? FileError::IsDirectory : FileError::ReadError;
         systemReason = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }

@@ -1,3 +1,6 @@
 #include "large_buffer.h"
 
-void PrepareLargeBuffer(void *, std::size_t, std::size_t) { }
+bool PrepareLargeBuffer(void *, std::size_t, std::size_t, const std::function<bool()> &)
+{
+    return true;
+}

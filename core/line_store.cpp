@@ -4,10 +4,15 @@
 #include "words.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <limits>
 #include <memory>
 #include <new>
+#include <numeric>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -22,10 +27,12 @@ void CheckAddressable(qsizetype units)
 constexpr qsizetype SpareLines = 4096;
 constexpr qsizetype SpareUnits = 64 * 1024;
 
-template <typename T> void ReserveLarge(QList<T> &list, qsizetype count)
+template <typename T>
+bool ReserveLarge(QList<T> &list, qsizetype count, const std::function<bool()> &keepGoing = {})
 {
     list.reserve(count);
-    PrepareLargeBuffer(list.data(), size_t(list.capacity()) * sizeof(T), size_t(count) * sizeof(T));
+    return PrepareLargeBuffer(
+        list.data(), size_t(list.capacity()) * sizeof(T), size_t(count) * sizeof(T), keepGoing);
 }
 
 // Two bits for each of 2^bits hash slots: whether one line had a hash of that slot, and
@@ -76,85 +83,238 @@ private:
     std::unique_ptr<quint64[]> m_words;
 };
 
+// Thrown out of a sort when the grouping is to stop.
+struct Stopped
+{
+};
+
+// Asks `keepGoing` after every so many steps of work (a line looked at, two lines' text
+// compared), so that a stop is seen within a fraction of a millisecond whatever the input.
+class WorkClock
+{
+public:
+    // `keepGoing` is asked on one thread only (null on the others); `stop` tells them all.
+    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons)
+        : m_keepGoing(keepGoing),
+          m_stop(stop),
+          m_comparisons(comparisons)
+    { }
+
+    // `done`: how much of the whole grouping is done, for the progress bar.
+    bool Step(double done)
+    {
+        if (++m_steps % Interval != 0)
+            return true;
+        if (m_stop.load(std::memory_order_relaxed))
+            return false;
+        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done)) {
+            m_stop = true;
+            return false;
+        }
+        return true;
+    }
+    // Two lines' text compared; throws Stopped when the grouping is to stop.
+    void Compared(double done)
+    {
+        ++m_comparisons;
+        if (!Step(done))
+            throw Stopped();
+    }
+
+private:
+    static constexpr qint64 Interval = 16 * 1024;
+    const std::function<bool(double done)> *m_keepGoing;
+    std::atomic<bool> &m_stop;
+    qint64 &m_comparisons;
+    qint64 m_steps = 0;
+};
+
+// Which of `parts` parts of the grouping a hash belongs to: its top bits.
+int PartOf(quint32 hash, int parts)
+{
+    return int((quint64(hash) * quint64(parts)) >> 32);
+}
+
+//
+// The lines whose hashes fall in `part` of `parts` (PartOf) only: the parts share no class and
+// can be grouped at once.
+//
+// Every part marks its own share of the lines first; the lines it finds are not the first of
+// their class go to `notFirst` when there are several parts, so that no two threads write to
+// the same signatures (the lines of all parts are mixed in every cache line).
+bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int part, int parts,
+    std::vector<quint32> &notFirst)
+{
+    const qsizetype n = store.Count();
+    const auto mine = [part, parts](quint32 hash) { return parts == 1 || PartOf(hash, parts) == part; };
+    // The share of the progress each of the four steps below takes.
+    const auto at = [n](int pass, qsizetype i) { return (double(pass) + double(i) / double(n)) / 4; };
+    for (qsizetype i = n / parts * part, end = part + 1 == parts ? n : n / parts * (part + 1); i < end; ++i) {
+        if (!clock.Step(at(0, i)))
+            return false;
+        s[i].flags |= LineSignature::FirstOfClass;
+    }
+    const auto drop = [&](qsizetype line) {
+        if (parts == 1)
+            s[line].flags &= ~LineSignature::FirstOfClass;
+        else
+            notFirst.push_back(quint32(line));
+    };
+
+    // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
+    // most lines that way; only the lines of shared slots are looked at again.
+    SlotCounts slotCounts(std::clamp(int(std::bit_width(quint64(n / parts))) + 3, 10, 26));
+    constexpr qsizetype ahead = 16;
+    const auto prefetch = [&](qsizetype i) {
+        if (i + ahead < n)
+            slotCounts.Prefetch(s[i + ahead].hash);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!clock.Step(at(0, i)))
+            return false;
+        prefetch(i);
+        if (mine(s[i].hash))
+            slotCounts.Add(s[i].hash);
+    }
+    // The lines of shared slots as hash and line, bucketed by the hash's top bits in line order.
+    constexpr int bucketBits = 16;
+    std::vector<qsizetype> bucketEnds(size_t(1) << bucketBits, 0);
+    qsizetype shared = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!clock.Step(at(1, i)))
+            return false;
+        prefetch(i);
+        if (mine(s[i].hash) && slotCounts.Shared(s[i].hash)) {
+            ++bucketEnds[s[i].hash >> (32 - bucketBits)];
+            ++shared;
+        }
+    }
+    if (shared == 0)
+        return true;
+    std::partial_sum(bucketEnds.begin(), bucketEnds.end(), bucketEnds.begin());
+    std::vector<qsizetype> next(bucketEnds.size());
+    std::copy(bucketEnds.begin(), bucketEnds.end() - 1, next.begin() + 1);
+    std::unique_ptr<quint64[]> keys(new quint64[size_t(shared)]); // hash, then line
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!clock.Step(at(2, i)))
+            return false;
+        prefetch(i);
+        const quint32 hash = s[i].hash;
+        if (mine(hash) && slotCounts.Shared(hash))
+            keys[size_t(next[hash >> (32 - bucketBits)]++)] = quint64(hash) << 32 | quint64(i);
+    }
+
+    // Within a bucket the keys sort by hash, then by line; a run of one hash is mostly one
+    // class, whose first line is the run's first.
+    try {
+        qsizetype begin = 0;
+        for (const qsizetype end : bucketEnds) {
+            quint64 *const first = keys.get() + begin;
+            std::sort(first, keys.get() + end, [&](quint64 a, quint64 b) {
+                if (!clock.Step((3 + double(begin) / double(shared)) / 4))
+                    throw Stopped();
+                return a < b;
+            });
+            for (qsizetype run = begin; run < end;) {
+                const quint32 hash = quint32(keys[size_t(run)] >> 32);
+                qsizetype runEnd = run + 1;
+                while (runEnd < end && quint32(keys[size_t(runEnd)] >> 32) == hash)
+                    ++runEnd;
+                const double done = (3 + double(run) / double(shared)) / 4;
+                const auto line = [&](qsizetype k) { return qsizetype(quint32(keys[size_t(k)])); };
+                // The lines of a bucket lie anywhere in the store: their places are asked for
+                // well ahead, their text a little less.
+                if (run + 32 < end)
+                    store.Prefetch(line(run + 32), false);
+                if (run + 16 < end)
+                    store.Prefetch(line(run + 16), true);
+                if (runEnd - run == 2) {
+                    clock.Compared(done);
+                    if (CompareWords(store.Line(line(run)), store.Line(line(run + 1))) == 0)
+                        drop(line(run + 1));
+                } else if (runEnd - run > 2) {
+                    // Most often all of them are one word: the lines equal to the first are
+                    // settled in one comparison each and drop out.
+                    qsizetype rest = run + 1;
+                    for (qsizetype k = run + 1; k < runEnd; ++k) {
+                        clock.Compared(done);
+                        if (CompareWords(store.Line(line(run)), store.Line(line(k))) == 0)
+                            drop(line(k));
+                        else
+                            keys[size_t(rest++)] = keys[size_t(k)];
+                    }
+                    // The others in text order, equal lines in line order: each class starts
+                    // with its first line.
+                    std::sort(keys.get() + run + 1, keys.get() + rest, [&](quint64 a, quint64 b) {
+                        clock.Compared(done);
+                        const int order = CompareWords(
+                            store.Line(qsizetype(quint32(a))), store.Line(qsizetype(quint32(b))));
+                        return order != 0 ? order < 0 : a < b;
+                    });
+                    for (qsizetype k = run + 2; k < rest; ++k) {
+                        clock.Compared(done);
+                        if (CompareWords(store.Line(line(k - 1)), store.Line(line(k))) == 0)
+                            drop(line(k));
+                    }
+                }
+                run = runEnd;
+            }
+            begin = end;
+        }
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
+}
+
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
-// CompareWords, and clears it on the others. No string per line: lines are keyed by hash and
-// only lines of equal hashes have their text compared.
-bool MarkFirstOfClass(
-    const LineStore &store, LineSignature *s, const std::function<bool(double done)> &keepGoing)
+// CompareWords, and clears it on the others, in parts on `threads` threads.
+bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
 {
     const qsizetype n = store.Count();
     if (n == 0)
         return true;
-    // Asked every 64 Ki lines of each of the three passes: a few milliseconds apart at most.
-    const auto stopAt = [&keepGoing, n](int pass, qsizetype i) {
-        return i % 65536 == 0 && keepGoing && !keepGoing((double(pass) + double(i) / double(n)) / 3);
+    // Each part reads every signature: worth it only for many lines.
+    const int parts = n >= 64 * 1024 ? std::max(threads, 1) : 1;
+    std::atomic<bool> stop{false};
+    std::vector<qint64> comparisons(size_t(parts), 0);
+    qint64 &first = counts ? counts->comparisons : comparisons[0];
+    std::vector<char> done(size_t(parts), false);
+    std::vector<std::vector<quint32>> notFirst(static_cast<size_t>(parts));
+    const auto run = [&](int part) {
+        // Counted on the thread's own stack, not side by side with the other threads' counts.
+        qint64 compared = 0;
+        WorkClock clock(part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : compared);
+        done[size_t(part)] = MarkPart(store, s, clock, part, parts, notFirst[size_t(part)]);
+        if (part > 0)
+            comparisons[size_t(part)] = compared;
+        if (!done[size_t(part)])
+            stop = true;
     };
-
-    // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
-    // most lines that way; only the lines of shared slots go through the exact table below.
-    SlotCounts counts(std::clamp(int(std::bit_width(quint64(n))) + 3, 10, 26));
-    constexpr qsizetype ahead = 16;
-    const auto prefetch = [&](qsizetype i) {
-        if (i + ahead < n)
-            counts.Prefetch(s[i + ahead].hash);
-    };
-    qsizetype shared = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (stopAt(0, i))
-            return false;
-        prefetch(i);
-        counts.Add(s[i].hash);
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (stopAt(1, i))
-            return false;
-        prefetch(i);
-        s[i].flags |= LineSignature::FirstOfClass;
-        shared += counts.Shared(s[i].hash);
-    }
-    if (shared == 0)
-        return true;
-
-    // The first line of each class among those, found in line order, in an open-addressed
-    // table that keeps the hash beside the line, so that a probe reads no signature. At most
-    // 60 % full.
-    struct Slot
-    {
-        quint32 hash;
-        qint32 line; // -1: empty
-    };
-    const int tableBits = std::min(int(std::bit_width(quint64(shared * 5 / 3))), 31);
-    const quint32 tableMask = (quint32(1) << tableBits) - 1;
-    const size_t tableSize = size_t(tableMask) + 1;
-    std::unique_ptr<Slot[]> table(new Slot[tableSize]);
-    PrepareLargeBuffer(table.get(), tableSize * sizeof(Slot), tableSize * sizeof(Slot));
-    std::fill_n(table.get(), tableSize, Slot{0, -1});
-    const auto at = [&](quint32 hash) { return (hash * 0x85ebca6bu) >> (32 - tableBits); };
-    for (qsizetype i = 0; i < n; ++i) {
-        if (stopAt(2, i))
-            return false;
-        // Two steps ahead: the bits of a later line, then the table slot of a nearer one.
-        prefetch(i);
-        if (i + ahead / 2 < n && counts.Shared(s[i + ahead / 2].hash)) {
-#if defined(__GNUC__)
-            __builtin_prefetch(&table[at(s[i + ahead / 2].hash)]);
-#endif
+    std::vector<std::thread> helpers;
+    int part = 1;
+    for (; part < parts; ++part) {
+        try {
+            helpers.emplace_back(run, part);
+        } catch (const std::system_error &) {
+            break; // no more threads to be had: this one groups the rest
         }
-        const quint32 hash = s[i].hash;
-        if (!counts.Shared(hash))
-            continue;
-        for (quint32 slotAt = at(hash);; slotAt = (slotAt + 1) & tableMask) {
-            Slot &slot = table[slotAt];
-            if (slot.line < 0) {
-                slot = {hash, qint32(i)};
-                break;
-            }
-            // Equal hashes are almost always equal lines: straight to the text.
-            if (slot.hash == hash && CompareWords(store.Line(slot.line), store.Line(i)) == 0) {
-                s[i].flags &= ~LineSignature::FirstOfClass;
-                break;
-            }
-        }
+    }
+    run(0);
+    for (; part < parts; ++part)
+        run(part);
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (counts) {
+        for (size_t i = 1; i < comparisons.size(); ++i)
+            counts->comparisons += comparisons[i];
+    }
+    if (!std::all_of(done.begin(), done.end(), [](char ok) { return ok; }))
+        return false;
+    for (const std::vector<quint32> &lines : notFirst) {
+        for (const quint32 line : lines)
+            s[line].flags &= ~LineSignature::FirstOfClass;
     }
     return true;
 }
@@ -167,11 +327,12 @@ LineStore LineStore::FromLines(const QStringList &lines)
     for (const QString &line : lines)
         units += line.size();
     LineStoreBuilder builder;
-    builder.Reserve(lines.size(), units);
+    builder.Reserve({{lines.size(), units}}, 0);
+    LineWriter &writer = builder.Writer(0);
     for (const QString &line : lines) {
-        QChar *start = builder.Room(0, line.size());
+        QChar *start = writer.Room(0, line.size());
         std::copy(line.begin(), line.end(), start);
-        builder.EndLine(line.size(), SignatureOf(line));
+        writer.EndLine(line.size(), SignatureOf(line));
     }
     return *builder.Finish();
 }
@@ -281,45 +442,79 @@ void LineStore::Compact()
     m_garbage = 0;
 }
 
-void LineStoreBuilder::Reserve(qsizetype lines, qsizetype units)
+bool LineStoreBuilder::Reserve(
+    const std::vector<Part> &parts, qsizetype slack, const std::function<bool()> &keepGoing)
 {
-    CheckAddressable(units);
-    QString &text = m_store.m_text;
-    text.resize(m_used + units + SpareUnits);
-    PrepareLargeBuffer(
-        text.data(), size_t(text.size()) * sizeof(QChar), size_t(m_used + units) * sizeof(QChar));
-    const qsizetype count = Count() + lines + SpareLines;
-    ReserveLarge(m_store.m_starts, count);
-    ReserveLarge(m_store.m_lengths, count);
-    ReserveLarge(m_store.m_signatures, count);
-}
-
-QChar *LineStoreBuilder::Room(qsizetype written, qsizetype more)
-{
-    QString &text = m_store.m_text;
-    const qsizetype needed = m_used + written + more;
-    if (needed > text.size()) {
-        CheckAddressable(needed);
-        text.resize(std::max(needed, text.size() + text.size() / 2));
+    qsizetype lines = 0;
+    qsizetype units = 0;
+    for (const Part &part : parts) {
+        lines += part.lines;
+        units += part.units + slack;
     }
-    return text.data() + m_used;
+    CheckAddressable(units);
+    const auto stop = [&keepGoing] { return keepGoing && !keepGoing(); };
+    QString &text = m_store.m_text;
+    text.resize(units + SpareUnits); // uninitialised: the writers fill it
+    if (!PrepareLargeBuffer(
+            text.data(), size_t(text.size()) * sizeof(QChar), size_t(units) * sizeof(QChar), keepGoing))
+        return false;
+    // The lists are filled in place, so they take their full size now, a slice at a time.
+    constexpr qsizetype slice = qsizetype(1) << 20;
+    const auto size = [&](auto &list) {
+        if (!ReserveLarge(list, lines + SpareLines, keepGoing))
+            return false;
+        for (qsizetype done = 0; done < lines;) {
+            done = std::min(lines, done + slice);
+            list.resize(done);
+            if (stop())
+                return false;
+        }
+        return true;
+    };
+    if (!size(m_store.m_starts) || !size(m_store.m_lengths) || !size(m_store.m_signatures))
+        return false;
+
+    m_writers.assign(parts.size(), LineWriter());
+    qsizetype base = 0;
+    qsizetype line = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        LineWriter &writer = m_writers[i];
+        writer.m_text = text.data() + base;
+        writer.m_base = base;
+        writer.m_units = parts[i].units;
+        writer.m_slack = slack;
+        writer.m_starts = m_store.m_starts.data() + line;
+        writer.m_lengths = m_store.m_lengths.data() + line;
+        writer.m_signatures = m_store.m_signatures.data() + line;
+        writer.m_lineCount = parts[i].lines;
+        m_end = base + parts[i].units;
+        base += parts[i].units + slack;
+        line += parts[i].lines;
+    }
+    return true;
 }
 
-void LineStoreBuilder::EndLine(qsizetype length, const LineSignature &signature)
+bool LineStoreBuilder::Full() const
 {
-    Q_ASSERT(m_used + length <= m_store.m_text.size());
-    m_store.m_starts.append(quint32(m_used));
-    m_store.m_lengths.append(quint32(length));
-    m_store.m_signatures.append(signature);
-    m_used += length;
+    return std::all_of(
+        m_writers.begin(), m_writers.end(), [](const LineWriter &writer) { return writer.Full(); });
 }
 
-std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(double done)> &keepGoing)
+std::optional<LineStore> LineStoreBuilder::Finish(
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
 {
-    m_store.m_text.resize(m_used); // keeps the room after it for later additions
-    m_used = 0;
+    Q_ASSERT(Full());
+    // The room after each part but the last stays between the parts' text, as garbage; the
+    // room after the text is kept for later additions.
+    m_store.m_text.resize(m_end);
+    qsizetype units = 0;
+    for (const LineWriter &writer : m_writers)
+        units += writer.m_units;
+    m_store.m_garbage = m_end - units;
+    m_writers.clear();
     LineStore store = std::exchange(m_store, LineStore());
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing) || (keepGoing && !keepGoing(1)))
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads)
+        || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;
 }

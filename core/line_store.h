@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 // The text of a store's lines, kept apart from the store: it stays as it was whatever later
 // happens to the store, and costs nothing while the store writes nothing (see ShareText).
@@ -51,6 +52,22 @@ public:
     const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
     const LineSignature *Signatures() const { return m_signatures.constData(); }
 
+    // Asks the processor for line `i`'s place in the store, or (once that is near) its text.
+    void Prefetch(qsizetype i, bool text) const
+    {
+#if defined(__GNUC__)
+        if (text) {
+            __builtin_prefetch(m_text.constData() + m_starts[i]);
+        } else {
+            __builtin_prefetch(m_starts.constData() + i);
+            __builtin_prefetch(m_lengths.constData() + i);
+        }
+#else
+        Q_UNUSED(i);
+        Q_UNUSED(text);
+#endif
+    }
+
     // Index of the first line equal to `word` under CompareWords, or -1.
     qsizetype IndexOf(QStringView word) const;
 
@@ -63,8 +80,19 @@ public:
     LineText ShareText();
 
     // Units of text held, garbage included; the garbage alone.
-    qsizetype TextUnits() const { return m_text.size() + m_tail.size(); }
-    qsizetype GarbageUnits() const { return m_garbage; }
+    qsizetype TextUnits() const
+    {
+        return m_text.size() + m_tail.size();
+    }
+    qsizetype GarbageUnits() const
+    {
+        return m_garbage;
+    }
+    // Units the text buffer has room for.
+    qsizetype TextCapacity() const
+    {
+        return m_text.capacity();
+    }
 
 private:
     friend class LineStoreBuilder;
@@ -92,28 +120,88 @@ private:
     qsizetype m_garbage = 0;
 };
 
-// Fills a store line by line with no allocation per line: the reader writes each line's units
-// straight into the text buffer, then ends the line with its signature.
+// The most units of text a store holds: starts and lengths are 32-bit.
+inline constexpr qint64 LineStoreMaxUnits = std::numeric_limits<quint32>::max();
+
+// Writes the lines of one part of a store being built, with no allocation per line: the units of
+// each line go straight into the text buffer, then the line ends with its signature. A part
+// holds what it was sized for and no more; the writers of different parts may work at once,
+// each in a cache line of its own.
+class alignas(64) LineWriter
+{
+public:
+    // Room for `more` units after the `written` units of the current line: where the line
+    // starts, or null when the part has no more room for text.
+    QChar *Room(qsizetype written, qsizetype more)
+    {
+        return m_used + written + more <= m_units + m_slack ? m_text + m_used : nullptr;
+    }
+    // The current line ends after `length` units; false when the part has no room for a line.
+    bool EndLine(qsizetype length, const LineSignature &signature)
+    {
+        if (m_lines == m_lineCount || m_used + length > m_units + m_slack)
+            return false;
+        m_starts[m_lines] = quint32(m_base + m_used);
+        m_lengths[m_lines] = quint32(length);
+        m_signatures[m_lines] = signature;
+        ++m_lines;
+        m_used += length;
+        return true;
+    }
+    // Exactly the lines and units the part was sized for are written.
+    bool Full() const { return m_lines == m_lineCount && m_used == m_units; }
+
+private:
+    friend class LineStoreBuilder;
+
+    QChar *m_text = nullptr; // where the part's text starts
+    qsizetype m_base = 0; // its units before that
+    qsizetype m_units = 0;
+    qsizetype m_slack = 0;
+    quint32 *m_starts = nullptr;
+    quint32 *m_lengths = nullptr;
+    LineSignature *m_signatures = nullptr;
+    qsizetype m_lineCount = 0;
+    qsizetype m_used = 0;
+    qsizetype m_lines = 0;
+};
+
+// What grouping the equal lines of a store did, for tests.
+struct GroupingCounts
+{
+    qint64 comparisons = 0; // of two lines' text
+};
+
+// Builds a store in parts of known sizes, each filled by a LineWriter of its own.
 class LineStoreBuilder
 {
 public:
-    // Sizes every buffer once for about `lines` lines of `units` units in all, with some room
-    // left for lines added later. Growing past that works too, at the cost of a copy.
-    void Reserve(qsizetype lines, qsizetype units);
+    struct Part
+    {
+        qsizetype lines = 0;
+        qsizetype units = 0;
+    };
 
-    // Makes room for `more` units after the `written` units of the current line, and returns
-    // where the line starts (the buffer may have moved).
-    QChar *Room(qsizetype written, qsizetype more);
-    // The current line ends after `length` units; `signature` summarises it.
-    void EndLine(qsizetype length, const LineSignature &signature);
+    // Sizes every buffer once for these parts, with some room left for lines added later. A
+    // writer may ask for `slack` units of room beyond its part at a time. Throws std::bad_alloc
+    // when memory runs out (or the text would pass LineStoreMaxUnits); false when `keepGoing`,
+    // asked now and then, says to stop.
+    bool Reserve(
+        const std::vector<Part> &parts, qsizetype slack, const std::function<bool()> &keepGoing = {});
 
-    qsizetype Count() const { return m_store.m_signatures.size(); }
+    LineWriter &Writer(qsizetype part) { return m_writers[size_t(part)]; }
 
-    // The store, with the lines equal as words grouped into classes; nothing when `keepGoing`,
-    // told now and then how much of that is done (0 to 1), says to stop.
-    std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {});
+    // Every part holds exactly what it was sized for.
+    bool Full() const;
+
+    // The store, with the lines equal as words grouped into classes on `threads` threads;
+    // nothing when `keepGoing`, told now and then (on this thread) how much of that is done
+    // (0 to 1), says to stop.
+    std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {},
+        GroupingCounts *counts = nullptr, int threads = 1);
 
 private:
     LineStore m_store;
-    qsizetype m_used = 0; // units of m_store.m_text in use; the rest is room
+    std::vector<LineWriter> m_writers;
+    qsizetype m_end = 0; // units of text up to the last part's end
 };

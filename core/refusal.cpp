@@ -20,15 +20,15 @@ bool LineEndsWithLoneLf(const QString &path, qint64 offset)
 {
     ReadOnlyFile file;
     QString reason;
-    if (file.Open(path, reason) != FileProblem::None)
+    if (file.Open(path, reason) != FileError::None)
         return false;
     constexpr qint64 piece = 64 * 1024;
     constexpr qint64 farthest = 4 * 1024 * 1024;
     QByteArray buffer(piece, Qt::Uninitialized);
     char before = 0;
     for (qint64 at = offset; at < offset + farthest;) {
-        FileProblem problem = FileProblem::None;
-        const qint64 got = file.ReadAt(at, buffer.data(), piece, problem, reason);
+        FileError error = FileError::None;
+        const qint64 got = file.ReadAt(at, buffer.data(), piece, error, reason);
         if (got <= 0)
             return false;
         const QByteArrayView bytes(buffer.constData(), got);
@@ -62,13 +62,13 @@ QByteArray LineBefore(const QString &path, qint64 offset)
 {
     ReadOnlyFile file;
     QString reason;
-    if (file.Open(path, reason) != FileProblem::None)
+    if (file.Open(path, reason) != FileError::None)
         return {};
     constexpr qint64 longest = 16 * 1024;
     const qint64 from = std::max<qint64>(0, offset - longest);
     QByteArray bytes(offset - from, Qt::Uninitialized);
-    FileProblem problem = FileProblem::None;
-    if (file.ReadAt(from, bytes.data(), bytes.size(), problem, reason) != bytes.size())
+    FileError error = FileError::None;
+    if (file.ReadAt(from, bytes.data(), bytes.size(), error, reason) != bytes.size())
         return {};
     if (const qsizetype lf = bytes.lastIndexOf('\n'); lf >= 0)
         return bytes.sliced(lf + 1);

@@ -2,6 +2,14 @@
 
 #include "words.h"
 
+#include <QRandomGenerator>
+
+quint64 HashSeed()
+{
+    static const quint64 seed = QRandomGenerator::system()->generate64();
+    return seed;
+}
+
 int LetterBit(char16_t folded)
 {
     if (folded >= u'а' && folded <= u'я')

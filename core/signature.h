@@ -28,7 +28,7 @@ struct LineSignature
 
     quint64 letters = 0; // one bit per folded letter present; bit 63 for any other unit
     quint64 repeated = 0; // the letters (bits 0..58) present at least twice
-    quint32 hash = 0; // hash of the folded units: lines equal as words have equal hashes
+    quint32 hash = 0; // hash of the folded units (HashSeed): lines equal as words have equal hashes
     quint8 first = 0; // RankOf the first folded unit; 0 for an empty line
     quint8 second = 0; // RankOf the second folded unit; 0 when there is none
     quint8 flags = 0; // Flag bits; above MultiplicityShift, the Multiplicity()
@@ -90,6 +90,10 @@ private:
 
 const UnitClasses &ClassesOfUnits();
 
+// The seed of every line's hash, drawn once per process, so that no file can be made whose
+// lines all share a hash.
+quint64 HashSeed();
+
 // Builds a signature unit by unit, so that a reader can summarise a line while
 // its text is still in the cache.
 class SignatureBuilder
@@ -109,13 +113,17 @@ public:
             m_signature.repeated |= mask;
         }
         m_signature.letters |= mask;
-        m_hash = (m_hash ^ folded) * 16777619u; // FNV-1a
+        m_hash = (m_hash ^ folded) * 0x100000001b3u; // FNV-1a, 64-bit, from the seed
     }
 
     LineSignature Take()
     {
         LineSignature s = m_signature;
-        s.hash = m_hash;
+        // Every bit of the state into the 32 kept (a finaliser of MurmurHash3).
+        quint64 mixed = m_hash;
+        mixed = (mixed ^ (mixed >> 33)) * 0xff51afd7ed558ccdu;
+        mixed = (mixed ^ (mixed >> 33)) * 0xc4ceb9fe1a85ec53u;
+        s.hash = quint32(mixed >> 32);
         quint32 most = 0;
         int aboveTwice = 0;
         for (quint64 bits = s.letters & ~(quint64(1) << OtherUnitBit); bits != 0; bits &= bits - 1) {
@@ -134,16 +142,15 @@ public:
         s.flags |= quint8(
             std::min<quint32>(most, LineSignature::MaxMultiplicity) << LineSignature::MultiplicityShift);
         m_signature = LineSignature();
-        m_hash = InitialHash;
+        m_hash = m_seed;
         m_length = 0;
         return s;
     }
 
 private:
-    static constexpr quint32 InitialHash = 2166136261u;
-
     LineSignature m_signature;
-    quint32 m_hash = InitialHash;
+    quint64 m_seed = HashSeed();
+    quint64 m_hash = m_seed;
     quint32 m_length = 0;
     std::array<quint32, 64> m_counts{};
 };

@@ -3,8 +3,11 @@
 // so the test that runs this program is skipped in sanitized builds.
 //
 //   memory_limit_child load FILE HEADROOM_MB   loads FILE over a small dictionary
-//   memory_limit_child count FILE              counts over FILE with memory all but used up
-//   memory_limit_child copy FILE               copies all of FILE's lines likewise
+//   memory_limit_child count FILE [BLOCKS]     counts over FILE with memory all but used up
+//   memory_limit_child copy FILE [BLOCKS]      copies all of FILE's lines likewise
+//
+// BLOCKS: how many 64 KiB blocks of address space are left free (8 unless given). The boxes of
+// those two are shown and painted for real, then closed.
 //
 // Prints "box: <text>" for every message box after the limit, then "lines: <the dictionary's
 // lines>" (for load) and "count: <the count of «кот»>", and exits 0 when the window came
@@ -14,8 +17,8 @@
 #include "application.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "messages.h"
 #include "store_lines.h"
-#include "when_shown.h"
 
 #include <QFileDialog>
 
@@ -23,11 +26,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <sys/resource.h>
@@ -59,24 +65,19 @@ void Print(const QString &key, const QString &value)
     std::fflush(stdout);
 }
 
-// Reports the boxes the program showed since the last call; none of them waited for an answer.
-void ReportBoxes(const QList<Messages::Shown> &boxes)
-{
-    for (const Messages::Shown &box : boxes)
-        Print(u"box"_qs, QString(box.text).replace(u"\r\n"_qs, u" / "_qs));
-}
-
-// Takes all the address space left, in blocks small enough for the heap, then gives a little
-// back: enough for a message box, not for anything that grows with the dictionary.
+// Takes all the address space left, in blocks small enough for the heap, then gives `blocks`
+// back: not enough for anything that grows with the dictionary.
 class Ballast
 {
 public:
-    void Fill()
+    void Fill(int blocks)
     {
         constexpr size_t block = 64 * 1024;
+        // Room for every block first: growing the list once memory has run out would fail.
+        m_blocks.reserve(size_t(1) << 16);
         while (void *taken = std::malloc(block))
             m_blocks.push_back(taken);
-        for (int i = 0; i < 8 && !m_blocks.empty(); ++i) {
+        for (int i = 0; i < blocks && !m_blocks.empty(); ++i) {
             std::free(m_blocks.back());
             m_blocks.pop_back();
         }
@@ -99,8 +100,32 @@ void Count(TMainForm &form, const QString &word)
     Print(u"count"_qs, form.findChild<QLabel *>(QStringLiteral("LblCount"))->text().section(u'\n', -1));
 }
 
+// Every message box opens and paints as it would for a person (that is what must not fail under
+// the limit), then is closed with OK; once `report` is on, its text is printed.
+class BoxCloser final : public QObject
+{
+public:
+    BoxCloser() { qApp->installEventFilter(this); }
+    bool report = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show) {
+            QTimer::singleShot(0, box, [this, box] {
+                box->repaint();
+                if (report)
+                    Print(u"box"_qs, box->text().replace(u"\r\n"_qs, u" / "_qs));
+                box->button(QMessageBox::Ok)->click();
+            });
+        }
+        return false;
+    }
+};
+
 // Runs a count or a copy with the address space all but used up, then again with it free.
-int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
+int Squeezed(TMainForm &form, BoxCloser &boxes, const QByteArray &mode, const QString &path, int freeBlocks)
 {
     DictionaryFile file = ReadDictionaryFile(path);
     if (!file.IsValid())
@@ -108,14 +133,14 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
     form.TheDictionary().ReplaceAll(std::move(file.lines));
     // A box made once before, so that its fonts and icons are loaded.
     QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
-    Messages::TakeUnexpected();
     auto *view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
     view->setFocus();
     QTest::qWait(50);
     if (!LimitAddressSpace(64))
         return 4;
+    boxes.report = true;
     Ballast ballast;
-    ballast.Fill();
+    ballast.Fill(freeBlocks);
     if (mode == "count") {
         Count(form, u"кот"_qs);
     } else {
@@ -123,7 +148,6 @@ int Squeezed(TMainForm &form, const QByteArray &mode, const QString &path)
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     }
     ballast.Release();
-    ReportBoxes(Messages::TakeUnexpected());
     if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
         QTest::mouseClick(next, Qt::LeftButton);
     Count(form, u"кот"_qs);
@@ -137,34 +161,33 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     SlovarApplication app(argc, argv);
     const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
-    if (!(mode == "load" && argc == 4) && !((mode == "count" || mode == "copy") && argc == 3)) {
-        std::fprintf(stderr, "usage: memory_limit_child load FILE HEADROOM_MB | count FILE | copy FILE\n");
+    if (!(mode == "load" && argc == 4)
+        && !((mode == "count" || mode == "copy") && (argc == 3 || argc == 4))) {
+        std::fprintf(stderr,
+            "usage: memory_limit_child load FILE HEADROOM_MB | count FILE [BLOCKS] | copy FILE [BLOCKS]\n");
         return 2;
     }
-    // Every box is answered as it comes, so that none waits for a person.
-    Messages::SetAnswerUnexpected(true);
+    BoxCloser boxes;
     TMainForm form;
     form.findChild<QFileDialog *>(QStringLiteral("DiaOpen"))->setOption(QFileDialog::DontUseNativeDialog);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 3;
     if (mode != "load")
-        return Squeezed(form, mode, QString::fromLocal8Bit(argv[2]));
+        return Squeezed(
+            form, boxes, mode, QString::fromLocal8Bit(argv[2]), argc == 4 ? QByteArray(argv[3]).toInt() : 8);
     form.TheDictionary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     // A load's boxes made once before the limit, so that their fonts and icons are loaded.
     auto *load = form.findChild<QPushButton *>(QStringLiteral("BtnLoad"));
-    Messages::SetNextAnswer(QMessageBox::Ok);
     Messages::SetNextFileCancel();
     QTest::mouseClick(load, Qt::LeftButton);
     QTest::qWait(50);
     if (!LimitAddressSpace(QByteArray(argv[3]).toDouble()))
         return 4;
 
-    const auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
     Messages::SetNextFileName(QString::fromLocal8Bit(argv[2]));
+    boxes.report = true;
     QTest::mouseClick(load, Qt::LeftButton);
-    ReportBoxes({*confirmation});
-    ReportBoxes(Messages::TakeUnexpected());
     Print(u"lines"_qs, LinesOf(form.TheDictionary().Store()).join(u' '));
 
     Count(form, u"кот"_qs);

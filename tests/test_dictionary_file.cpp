@@ -2,14 +2,18 @@
 #include "refusal.h"
 #include "store_lines.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -209,6 +213,7 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 } // namespace
 
 Q_DECLARE_METATYPE(TextFormat)
+Q_DECLARE_METATYPE(FileError)
 
 class TestDictionaryFile : public QObject
 {
@@ -702,11 +707,295 @@ private slots:
         QVERIFY(!Utf8CharacterAt(refused.invalid));
     }
 
+    // Another program changes the file while the second pass reads it: the load ends in an
+    // error, or gives exactly the file's content at one moment, never a mix.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("piece"); // of the second pass, after which the file changes
+        QTest::addColumn<int>("threads");
+        for (const int threads : {1, 2}) {
+            for (const QString &change : {u"truncated to half"_qs, u"truncated to 10 bytes"_qs, u"emptied"_qs,
+                     u"rewritten in place"_qs, u"Ctrl-Z written"_qs, u"grown"_qs, u"replaced"_qs}) {
+                for (const int piece : {0, 2}) {
+                    QTest::addRow("%s after piece %d, %d threads", qPrintable(change), piece, threads)
+                        << change << piece << threads;
+                }
+            }
+        }
+    }
+
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, piece);
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        const QByteArray before = MultiChunkDictionary().Bytes();
+        WriteFile(path, before);
+        // Written a while ago, as a list that another program regenerates would be: a write
+        // during the read is then always a new time, however coarse the file system's clock.
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(
+                QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        // The same shape with other letters: every line keeps its length.
+        QByteArray rewritten = before;
+        for (char &c : rewritten) {
+            if (uchar(c) >= 0xC0)
+                c = char(0xC0 + (uchar(c) - 0xC0 + 7) % 64);
+        }
+        QByteArray after = before;
+        std::mutex mutex;
+        bool changed = false;
+        ReadOptions options;
+        options.threads = threads;
+        options.pieceRead = [&](qint64 offset) {
+            const std::lock_guard lock(mutex);
+            if (changed || offset < piece * DictionaryFileChunkSize)
+                return;
+            changed = true;
+            if (change.startsWith(u"truncated") || change == u"emptied") {
+                const qint64 size = change == u"emptied" ? 0
+                    : change.endsWith(u"half")           ? before.size() / 2
+                                                         : 10;
+                QVERIFY(QFile::resize(path, size));
+                after = before.left(size);
+            } else if (change == u"rewritten in place" || change == u"Ctrl-Z written") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::ReadWrite));
+                if (change == u"Ctrl-Z written") {
+                    QVERIFY(file.seek(before.size() - 1000));
+                    QCOMPARE(file.write("\x1A"), 1);
+                    after[before.size() - 1000] = '\x1A';
+                } else {
+                    QCOMPARE(file.write(rewritten), rewritten.size());
+                    after = rewritten;
+                }
+            } else if (change == u"grown") {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::Append));
+                const QByteArray more = CrLf + Kot + CrLf + Dom;
+                QCOMPARE(file.write(more), more.size());
+                after = before + more;
+            } else if (change == u"replaced") {
+                const QString other = dir.filePath(u"новый.txt"_qs);
+                WriteFile(other, rewritten);
+                QVERIFY(
+                    ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+                after = rewritten;
+            }
+        };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+        QVERIFY(changed);
+        if (read.problem == FileProblem::Changed) {
+            QCOMPARE(read.lines.Count(), 0);
+            return;
+        }
+        QCOMPARE(read.problem, FileProblem::None);
+        const QStringList lines = LinesOf(read.lines);
+        QVERIFY2(lines == ReferenceParse(before).lines || lines == ReferenceParse(after).lines,
+            "the lines are the file's at one moment");
+        // Only the file replaced under its name can be read whole: the one opened is unchanged.
+        QCOMPARE(change, u"replaced"_qs);
+    }
+
+    // More text than a store holds is refused for that while counting, before the store is
+    // sized; with the store's limit lowered, as a file of 4 GiB takes long to count.
+    void tooBigForTheStore_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("tooBig");
+        const QByteArray word(1000, 'a');
+        QTest::newRow("at the limit") << word + CrLf + CrLf << false;
+        QTest::newRow("one letter more") << word + "b" << true;
+        QTest::newRow("over it, then invalid") << word + word + "-" << true;
+        QTest::newRow("many pieces over it") << QByteArray(3 * DictionaryFileChunkSize, 'a') << true;
+        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << false;
+    }
+
+    void tooBigForTheStore()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, tooBig);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"огромный.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions options;
+        options.maxUnits = 1000;
+        qint64 lastDone = 0;
+        const DictionaryFile read = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64) {
+                lastDone = done;
+                return true;
+            },
+            options);
+        QCOMPARE(read.problem, tooBig ? FileProblem::TooBig : FileProblem::None);
+        if (tooBig)
+            QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
+    }
+
+    // The store is sized for the data read, not for the file: what follows a Ctrl-Z takes no
+    // room. (A file that shrinks while it is read is an error and keeps nothing.)
+    void buffersFitWhatWasRead()
+    {
+        const QByteArray bytes = Kot + CrLf + Dom + "\x1A" + QByteArray(4 * 1024 * 1024, 'a');
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        for (const int threads : {1, 2}) {
+            ReadOptions options;
+            options.threads = threads;
+            const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+            QCOMPARE(LinesOf(read.lines), (QStringList{u"кот"_qs, u"дом"_qs}));
+            // A piece's room for the parser and a little for words added later.
+            QVERIFY2(read.lines.TextCapacity() < 2 * DictionaryFileChunkSize,
+                qPrintable(QString::number(read.lines.TextCapacity())));
+        }
+    }
+
+    // Every time the reader asks whether to go on, in every step (counting, sizing the store,
+    // reading, grouping), a no stops it at once: no further question, and no dictionary.
+    void cancelAtEveryQuestion_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+
+    void cancelAtEveryQuestion()
+    {
+        QFETCH(int, threads);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, MultiChunkDictionary().Bytes());
+        ReadOptions options;
+        options.threads = threads;
+        int questions = 0;
+        QSet<int> steps; // by where the progress stands: counting, sizing, reading, grouping
+        QVERIFY(ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64 total) {
+                ++questions;
+                const qint64 at = done * 1000 / total;
+                steps.insert(at <= 100 ? 0 : at < 150 ? 1 : at <= 600 ? 2 : 3);
+                return true;
+            },
+            options)
+                    .IsValid());
+        QVERIFY(questions > 10);
+        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3}));
+        for (int stopAt = 0; stopAt < questions; ++stopAt) {
+            int asked = 0;
+            const DictionaryFile read = ReadDictionaryFile(
+                path, [&](qint64, qint64) { return asked++ < stopAt; }, options);
+            // Threads waiting for each other ask a varying number of times.
+            if (asked <= stopAt) {
+                QVERIFY(threads > 1 && read.IsValid());
+                continue;
+            }
+            QCOMPARE(read.problem, FileProblem::Cancelled);
+            QCOMPARE(read.lines.Count(), 0);
+            QCOMPARE(asked, stopAt + 1);
+        }
+    }
+
+    // One thread and two read the same store, in every reading.
+    void threadsGiveTheSameStore_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::newRow("ordinary") << Ordinary;
+        QTest::newRow("Windows-1251, LF") << Windows1251Lf;
+        QTest::newRow("UTF-8, LF") << Utf8Lf;
+    }
+
+    void threadsGiveTheSameStore()
+    {
+        QFETCH(TextFormat, format);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        if (format.lfLines)
+            bytes.replace(CrLf, "\n");
+        if (format.utf8)
+            bytes = QString(QStringDecoder("windows-1251")(bytes)).toUtf8();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        QStringList expected;
+        QList<int> expectedFlags;
+        for (const int threads : {1, 2, 3, 8}) {
+            ReadOptions options;
+            options.format = format;
+            options.threads = threads;
+            for (const DictionaryFile &file :
+                {ReadDictionaryFile(path, {}, options), ParseDictionaryBytes(bytes, options)}) {
+                QVERIFY(file.IsValid());
+                const QStringList lines = LinesOf(file.lines);
+                if (expected.isEmpty())
+                    expected = lines;
+                QCOMPARE(lines, expected);
+                // The same classes of equal lines, grouped in parts on the threads.
+                QList<int> flags;
+                for (qsizetype i = 0; i < file.lines.Count(); ++i) {
+                    QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
+                    flags.append(file.lines.Signature(i).flags);
+                }
+                if (expectedFlags.isEmpty())
+                    expectedFlags = flags;
+                QCOMPARE(flags, expectedFlags);
+            }
+        }
+        QCOMPARE(expected, MultiChunkDictionary().Lines());
+    }
+
+    // However the data is split over the threads, the first invalid byte is the one named.
+    void threadsRefuseAtTheSameByte_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("spoiled"); // offsets of the bytes made invalid, in order
+        const qsizetype size = MultiChunkDictionary().Bytes().size();
+        QTest::newRow("near the end") << QList<qsizetype>{size - 3};
+        QTest::newRow("in the second half") << QList<qsizetype>{size * 3 / 4};
+        QTest::newRow("in both halves") << QList<qsizetype>{size / 4, size * 3 / 4};
+        QTest::newRow("near the start") << QList<qsizetype>{5};
+    }
+
+    void threadsRefuseAtTheSameByte()
+    {
+        QFETCH(QList<qsizetype>, spoiled);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        for (const qsizetype at : spoiled)
+            bytes[at] = '7';
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"big.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions single;
+        single.threads = 1;
+        const DictionaryFile one = ReadDictionaryFile(path, {}, single);
+        QCOMPARE(one.problem, FileProblem::InvalidText);
+        QCOMPARE(one.invalid.offset, spoiled.front());
+        QCOMPARE(one.invalid.line, qint64(bytes.left(spoiled.front()).count('\n') + 1));
+        for (const int threads : {2, 3}) {
+            ReadOptions options;
+            options.threads = threads;
+            const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+            QCOMPARE(read.problem, FileProblem::InvalidText);
+            QCOMPARE(read.invalid.offset, one.invalid.offset);
+            QCOMPARE(read.invalid.line, one.invalid.line);
+            QCOMPARE(read.invalid.previous, one.invalid.previous);
+            QCOMPARE(read.invalid.following, one.invalid.following);
+        }
+    }
+
     void fileErrors_data()
     {
         // The portable file access, which stands in for the POSIX one when the build asks for
         // it, tells fewer kinds apart: Qt names no FIFO, device, loop of links or long name.
-        const auto posixOr = []([[maybe_unused]] FileProblem posix, [[maybe_unused]] FileProblem portable) {
+        const auto posixOr = []([[maybe_unused]] FileError posix, [[maybe_unused]] FileError portable) {
 #ifdef SLOVAR_PORTABLE_PLATFORM
             return portable;
 #else
@@ -714,28 +1003,28 @@ private slots:
 #endif
         };
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<FileProblem>("problem");
-        QTest::newRow("missing file") << u"missing"_qs << FileProblem::NotFound;
-        QTest::newRow("missing folder") << u"missing folder"_qs << FileProblem::NotFound;
-        QTest::newRow("file used as a folder") << u"under a file"_qs << FileProblem::NotFound;
-        QTest::newRow("empty name") << u"empty"_qs << FileProblem::NotFound;
-        QTest::newRow("directory") << u"directory"_qs << FileProblem::IsDirectory;
-        QTest::newRow("FIFO") << u"fifo"_qs << posixOr(FileProblem::IsFifo, FileProblem::NotRegularFile);
-        QTest::newRow("socket") << u"socket"_qs << FileProblem::NotRegularFile;
+        QTest::addColumn<FileError>("error");
+        QTest::newRow("missing file") << u"missing"_qs << FileError::NotFound;
+        QTest::newRow("missing folder") << u"missing folder"_qs << FileError::NotFound;
+        QTest::newRow("file used as a folder") << u"under a file"_qs << FileError::NotFound;
+        QTest::newRow("empty name") << u"empty"_qs << FileError::NotFound;
+        QTest::newRow("directory") << u"directory"_qs << FileError::IsDirectory;
+        QTest::newRow("FIFO") << u"fifo"_qs << posixOr(FileError::IsFifo, FileError::NotRegularFile);
+        QTest::newRow("socket") << u"socket"_qs << FileError::NotRegularFile;
         QTest::newRow("/dev/null") << u"/dev/null"_qs
-                                   << posixOr(FileProblem::IsDevice, FileProblem::NotRegularFile);
+                                   << posixOr(FileError::IsDevice, FileError::NotRegularFile);
         QTest::newRow("/dev/zero") << u"/dev/zero"_qs
-                                   << posixOr(FileProblem::IsDevice, FileProblem::NotRegularFile);
-        QTest::newRow("no read permission") << u"unreadable"_qs << FileProblem::NoPermission;
-        QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileProblem::LinkLoop, FileProblem::NotFound);
+                                   << posixOr(FileError::IsDevice, FileError::NotRegularFile);
+        QTest::newRow("no read permission") << u"unreadable"_qs << FileError::NoPermission;
+        QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileError::LinkLoop, FileError::NotFound);
         QTest::newRow("name too long")
-            << u"long name"_qs << posixOr(FileProblem::NameTooLong, FileProblem::NotFound);
+            << u"long name"_qs << posixOr(FileError::NameTooLong, FileError::NotFound);
     }
 
     void fileErrors()
     {
         QFETCH(QString, kind);
-        QFETCH(FileProblem, problem);
+        QFETCH(FileError, error);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QString path;
@@ -787,7 +1076,8 @@ private slots:
         }
 
         const DictionaryFile read = ReadDictionaryFile(path);
-        QCOMPARE(read.problem, problem);
+        QCOMPARE(read.problem, FileProblem::FileAccess);
+        QCOMPARE(read.fileError, error);
         QCOMPARE(read.path, path);
         QCOMPARE(read.lines.Count(), 0);
         QVERIFY(!CheckDictionaryFile(path));

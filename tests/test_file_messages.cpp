@@ -4,6 +4,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(FileProblem)
+Q_DECLARE_METATYPE(FileError)
 
 class TestFileMessages : public QObject
 {
@@ -13,30 +14,42 @@ private slots:
     void reasonsAreRussian_data()
     {
         QTest::addColumn<FileProblem>("problem");
+        QTest::addColumn<FileError>("error");
         QTest::addColumn<QString>("message");
         const QString open = u"Не удалось открыть файл «/д/с.txt»: "_qs;
         const QString read = u"Не удалось прочитать файл «/д/с.txt»: "_qs;
-        QTest::newRow("not found") << FileProblem::NotFound << open + u"файл не найден"_qs;
-        QTest::newRow("no permission") << FileProblem::NoPermission << open + u"нет прав на чтение"_qs;
-        QTest::newRow("directory") << FileProblem::IsDirectory << open + u"это папка, а не файл"_qs;
-        QTest::newRow("FIFO") << FileProblem::IsFifo << open + u"это именованный канал, а не обычный файл"_qs;
-        QTest::newRow("device") << FileProblem::IsDevice << open + u"это устройство, а не обычный файл"_qs;
-        QTest::newRow("socket") << FileProblem::IsSocket << open + u"это сокет, а не обычный файл"_qs;
-        QTest::newRow("loop of links")
-            << FileProblem::LinkLoop << open + u"символические ссылки образуют петлю"_qs;
-        QTest::newRow("name too long") << FileProblem::NameTooLong << open + u"слишком длинное имя файла"_qs;
-        QTest::newRow("read error") << FileProblem::ReadError
-                                    << read + u"ошибка чтения (Input/output error)"_qs;
-        QTest::newRow("out of memory") << FileProblem::OutOfMemory << read + u"недостаточно памяти"_qs;
-        QTest::newRow("other: the system's words") << FileProblem::Other << open + u"Input/output error"_qs;
+        const auto system = [](const char *name, FileError error, const QString &message) {
+            QTest::newRow(name) << FileProblem::FileAccess << error << message;
+        };
+        system("not found", FileError::NotFound, open + u"файл не найден"_qs);
+        system("no permission", FileError::NoPermission, open + u"нет прав на чтение"_qs);
+        system("directory", FileError::IsDirectory, open + u"это папка, а не файл"_qs);
+        system("FIFO", FileError::IsFifo, open + u"это именованный канал, а не обычный файл"_qs);
+        system("device", FileError::IsDevice, open + u"это устройство, а не обычный файл"_qs);
+        system("socket", FileError::IsSocket, open + u"это сокет, а не обычный файл"_qs);
+        system("loop of links", FileError::LinkLoop, open + u"символические ссылки образуют петлю"_qs);
+        system("name too long", FileError::NameTooLong, open + u"слишком длинное имя файла"_qs);
+        system("read error", FileError::ReadError, read + u"ошибка чтения (Input/output error)"_qs);
+        system("no memory to open it", FileError::OutOfMemory, open + u"недостаточно памяти"_qs);
+        system("other: the system's words", FileError::Other, open + u"Input/output error"_qs);
+        QTest::newRow("out of memory")
+            << FileProblem::OutOfMemory << FileError::None << read + u"недостаточно памяти"_qs;
+        QTest::newRow("changed while read")
+            << FileProblem::Changed << FileError::None
+            << u"Файл «/д/с.txt» изменился во время чтения. Словарь не изменён."_qs;
+        QTest::newRow("too big") << FileProblem::TooBig << FileError::None
+                                 << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
+                                    u"4 294 967 295 букв."_qs;
     }
 
     void reasonsAreRussian()
     {
         QFETCH(FileProblem, problem);
+        QFETCH(FileError, error);
         QFETCH(QString, message);
         DictionaryFile file;
         file.problem = problem;
+        file.fileError = error;
         file.path = u"/д/с.txt"_qs;
         file.systemReason = u"Input/output error"_qs;
         QCOMPARE(FileProblemMessage(file), message);

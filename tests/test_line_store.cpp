@@ -8,6 +8,11 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <QSet>
+
+#include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -125,6 +130,85 @@ private slots:
                 return;
         }
         QVERIFY2(compactions >= 5, qPrintable(QString::number(compactions)));
+    }
+
+    // Lines whose hashes are all equal, as if a file had been made against the hash: grouping
+    // still marks the first of every class, in about n log n comparisons of text, and a stop
+    // is seen within one step of work.
+    void groupingWithEveryHashEqual_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("distinct"); // words to draw from: few give many repeats
+        QTest::newRow("all different") << 20000 << 0;
+        QTest::newRow("many repeats") << 20000 << 300;
+        QTest::newRow("one word") << 20000 << 1;
+    }
+
+    void groupingWithEveryHashEqual()
+    {
+        QFETCH(int, count);
+        QFETCH(int, distinct);
+        QRandomGenerator random(11);
+        QStringList words;
+        for (int i = 0; i < (distinct > 0 ? distinct : count); ++i)
+            words.append(QString::number(i, 36) + RandomWord(random));
+        QStringList lines;
+        for (int i = 0; i < count; ++i) {
+            QString word = distinct > 0 ? words[random.bounded(distinct)] : words[i];
+            lines.append(random.bounded(2) ? word.toUpper() : word);
+        }
+        const auto build = [&] {
+            qsizetype units = 0;
+            for (const QString &line : lines)
+                units += line.size();
+            auto builder = std::make_unique<LineStoreBuilder>();
+            builder->Reserve({{lines.size(), units}}, 0);
+            LineWriter &writer = builder->Writer(0);
+            for (const QString &line : lines) {
+                std::copy(line.begin(), line.end(), writer.Room(0, line.size()));
+                LineSignature signature = SignatureOf(line);
+                signature.hash = 0x5eed;
+                writer.EndLine(line.size(), signature);
+            }
+            return builder;
+        };
+
+        GroupingCounts counts;
+        std::optional<LineStore> store = build()->Finish({}, &counts);
+        QVERIFY(store);
+        QSet<QString> seen;
+        for (qsizetype i = 0; i < store->Count(); ++i) {
+            const QString folded = store->Line(i).toString().toCaseFolded();
+            const bool first = !seen.contains(folded);
+            seen.insert(folded);
+            QCOMPARE(bool(store->Signature(i).flags & LineSignature::FirstOfClass), first);
+        }
+        const double bound = 3.0 * count * std::log2(double(count));
+        QVERIFY2(double(counts.comparisons) <= bound, qPrintable(QString::number(counts.comparisons)));
+
+        // Stopped at the first question once text is being compared.
+        GroupingCounts stopped;
+        qint64 atStop = -1;
+        qint64 asked = 0;
+        qint64 longestGap = 0;
+        qint64 lastAsked = 0;
+        const std::optional<LineStore> none = build()->Finish(
+            [&](double) {
+                ++asked;
+                longestGap = std::max(longestGap, stopped.comparisons - lastAsked);
+                lastAsked = stopped.comparisons;
+                if (stopped.comparisons > counts.comparisons / 2 && atStop < 0)
+                    atStop = stopped.comparisons;
+                return atStop < 0;
+            },
+            &stopped);
+        if (counts.comparisons > 40000) {
+            QVERIFY(!none);
+            QVERIFY(atStop > 0);
+            QVERIFY(stopped.comparisons - atStop <= 1);
+            QVERIFY2(longestGap <= 20000, qPrintable(QString::number(longestGap)));
+        }
+        QVERIFY(asked > 0);
     }
 
     void garbageStaysBelowHalf()

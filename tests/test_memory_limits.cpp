@@ -69,19 +69,25 @@ private slots:
     void countAndCopyWithMemoryAllButUsedUp_data()
     {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("freeBlocks"); // of 64 KiB, left when memory runs out
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("counts");
         // The failed count leaves the window in result mode with the label as it was (empty);
-        // then, with memory to spare, the window counts as ever: «кот» and «ток».
-        QTest::newRow("count") << u"count"_qs << u"Недостаточно памяти."_qs
-                               << QStringList{QString(), u"2"_qs};
-        QTest::newRow("copy") << u"copy"_qs << u"Недостаточно памяти, чтобы скопировать слова."_qs
-                              << QStringList{u"2"_qs};
+        // then, with memory to spare, the window counts as ever: «кот» and «ток». The box shows
+        // however little is left, even nothing.
+        for (const int blocks : {8, 2, 1, 0}) {
+            QTest::addRow("count, %d blocks free", blocks)
+                << u"count"_qs << blocks << u"Недостаточно памяти."_qs << QStringList{QString(), u"2"_qs};
+            QTest::addRow("copy, %d blocks free", blocks)
+                << u"copy"_qs << blocks << u"Недостаточно памяти, чтобы скопировать слова."_qs
+                << QStringList{u"2"_qs};
+        }
     }
 
     void countAndCopyWithMemoryAllButUsedUp()
     {
         QFETCH(QString, mode);
+        QFETCH(int, freeBlocks);
         QFETCH(QString, message);
         QFETCH(QStringList, counts);
         // Eight million lines: a count's bit per line is a megabyte, a copy of them all 64.
@@ -95,9 +101,12 @@ private slots:
             for (int i = 0; i < 2000; ++i)
                 QVERIFY(file.write(block) == block.size());
         }
-        const auto report = RunChild({mode, path});
-        QCOMPARE(report.value(u"box"_qs), QStringList{message});
-        QCOMPARE(report.value(u"count"_qs), counts);
+        // With almost nothing left, building the box failed only now and then: a few runs.
+        for (int run = 0; run < (freeBlocks <= 1 ? 4 : 1); ++run) {
+            const auto report = RunChild({mode, path, QString::number(freeBlocks)});
+            QCOMPARE(report.value(u"box"_qs), QStringList{message});
+            QCOMPARE(report.value(u"count"_qs), counts);
+        }
     }
 };
 

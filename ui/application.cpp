@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "memory_reserve.h"
 #include "messages.h"
 
 #include <QSettings>
@@ -8,6 +9,7 @@
 
 SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    TakeMemoryReserve();
     // Where no folder could be made, a path below a file: nothing can be written there.
     const QString folder = m_settings.isValid() ? m_settings.path() : QStringLiteral("/dev/null/slovar");
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})

@@ -2,6 +2,7 @@
 
 #include "dictionary_file.h"
 #include "refusal.h"
+#include "russian_plural.h"
 
 #include <QDir>
 
@@ -9,39 +10,53 @@
 
 namespace {
 
+QString SystemReason(const DictionaryFile &file)
+{
+    switch (file.fileError) {
+    case FileError::NotFound:
+        return u"файл не найден"_qs;
+    case FileError::NoPermission:
+        return u"нет прав на чтение"_qs;
+    case FileError::IsDirectory:
+        return u"это папка, а не файл"_qs;
+    case FileError::IsFifo:
+        return u"это именованный канал, а не обычный файл"_qs;
+    case FileError::IsDevice:
+        return u"это устройство, а не обычный файл"_qs;
+    case FileError::IsSocket:
+        return u"это сокет, а не обычный файл"_qs;
+    case FileError::NotRegularFile:
+        return u"это не обычный файл"_qs;
+    case FileError::LinkLoop:
+        return u"символические ссылки образуют петлю"_qs;
+    case FileError::NameTooLong:
+        return u"слишком длинное имя файла"_qs;
+    case FileError::ReadError:
+        return u"ошибка чтения"_qs
+            + (file.systemReason.isEmpty() ? QString() : u" ("_qs + file.systemReason + u')');
+    case FileError::OutOfMemory:
+        return u"недостаточно памяти"_qs;
+    case FileError::None:
+    case FileError::Other:
+        break;
+    }
+    return file.systemReason;
+}
+
 QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
-    case FileProblem::NotFound:
-        return u"файл не найден"_qs;
-    case FileProblem::NoPermission:
-        return u"нет прав на чтение"_qs;
-    case FileProblem::IsDirectory:
-        return u"это папка, а не файл"_qs;
-    case FileProblem::IsFifo:
-        return u"это именованный канал, а не обычный файл"_qs;
-    case FileProblem::IsDevice:
-        return u"это устройство, а не обычный файл"_qs;
-    case FileProblem::IsSocket:
-        return u"это сокет, а не обычный файл"_qs;
-    case FileProblem::NotRegularFile:
-        return u"это не обычный файл"_qs;
-    case FileProblem::LinkLoop:
-        return u"символические ссылки образуют петлю"_qs;
-    case FileProblem::NameTooLong:
-        return u"слишком длинное имя файла"_qs;
-    case FileProblem::ReadError:
-        return u"ошибка чтения"_qs
-            + (file.systemReason.isEmpty() ? QString() : u" ("_qs + file.systemReason + u')');
+    case FileProblem::FileAccess:
+        return SystemReason(file);
     case FileProblem::OutOfMemory:
         return u"недостаточно памяти"_qs;
     case FileProblem::NoCodePage:
         return u"кодировка Windows-1251 недоступна"_qs;
-    case FileProblem::Other:
-        return file.systemReason;
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
+    case FileProblem::Changed:
+    case FileProblem::TooBig:
         break;
     }
     return file.systemReason;
@@ -60,10 +75,17 @@ QString ShortenedPath(const QString &path)
 
 QString FileProblemMessage(const DictionaryFile &file)
 {
-    const bool whileReading = file.problem == FileProblem::ReadError
+    const QString path = ShortenedPath(file.path);
+    if (file.problem == FileProblem::Changed)
+        return u"Файл «%1» изменился во время чтения. Словарь не изменён."_qs.arg(path);
+    if (file.problem == FileProblem::TooBig) {
+        return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
+            path, GroupedNumber(LineStoreMaxUnits));
+    }
+    const bool whileReading = file.fileError == FileError::ReadError
         || file.problem == FileProblem::OutOfMemory || file.problem == FileProblem::NoCodePage;
     const QString failure = whileReading ? u"Не удалось прочитать файл"_qs : u"Не удалось открыть файл"_qs;
-    return u"%1 «%2»: %3"_qs.arg(failure, ShortenedPath(file.path), Reason(file));
+    return u"%1 «%2»: %3"_qs.arg(failure, path, Reason(file));
 }
 
 namespace {

@@ -7,7 +7,8 @@ struct InvalidByte;
 struct RefusalReading;
 
 // What the error box says when a dictionary file gave no dictionary (not for a file refused
-// for its characters, which has a dialog of its own, nor for a cancelled load).
+// for its characters, which has a dialog of its own, nor for a cancelled load): what failed
+// and why, or that the file changed while it was read or holds more than a dictionary can.
 QString FileProblemMessage(const DictionaryFile &file);
 
 // A path short enough for a message box: a long one keeps its start and its end.

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "memory_reserve.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
@@ -62,6 +64,7 @@ void ShowMessage(QWidget *parent, const QString &text)
 
 void ShowErrorBox(QWidget *parent, const QString &message)
 {
+    const MemoryReserveReleased room; // the box may be about memory running out
     ShowBox(parent, QMessageBox::Critical, WithFullStop(message));
 }
 
