@@ -65,6 +65,23 @@ QString EveryLetterOften()
 }
 
 // The window, offscreen, with its dictionary view and a way to wait for the view's next paint.
+// Milliseconds from `act` until `painted` is set by a paint that the events bring; `what` names
+// the paint a failure waited for.
+double UntilPainted(bool &painted, const std::function<void()> &act, const char *what)
+{
+    QCoreApplication::processEvents();
+    painted = false;
+    QElapsedTimer timer;
+    timer.start();
+    act();
+    while (!painted) {
+        if (timer.elapsed() > 20000)
+            Fail(what);
+        QCoreApplication::processEvents();
+    }
+    return Milliseconds(timer.nsecsElapsed());
+}
+
 class ViewBench final : public QObject
 {
 public:
@@ -84,17 +101,7 @@ public:
     // Milliseconds from `act` to the end of the view's next paint.
     double ToRepaint(const std::function<void()> &act)
     {
-        QCoreApplication::processEvents();
-        m_painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        act();
-        while (!m_painted) {
-            if (timer.elapsed() > 20000)
-                Fail("the view was not repainted");
-            QCoreApplication::processEvents();
-        }
-        return Milliseconds(timer.nsecsElapsed());
+        return UntilPainted(m_painted, act, "the view was not repainted");
     }
 
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -135,17 +142,7 @@ public:
     // Milliseconds from `act` to the end of the list's next paint.
     double ToRepaint(const std::function<void()> &act)
     {
-        QCoreApplication::processEvents();
-        m_painted = false;
-        QElapsedTimer timer;
-        timer.start();
-        act();
-        while (!m_painted) {
-            if (timer.elapsed() > 20000)
-                Fail("the found words were not painted");
-            QCoreApplication::processEvents();
-        }
-        return Milliseconds(timer.nsecsElapsed());
+        return UntilPainted(m_painted, act, "the found words were not painted");
     }
 
 protected:
