@@ -54,7 +54,8 @@ public:
     qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &, QString &) override
     {
         const qint64 got = std::clamp<qint64>(m_bytes.size() - offset, 0, size);
-        std::memcpy(buffer, m_bytes.data() + offset, size_t(got));
+        if (got > 0) // an empty view may have no data at all
+            std::memcpy(buffer, m_bytes.data() + offset, size_t(got));
         return got;
     }
     FileStamp Stamp() const override { return {0, 0, m_bytes.size(), 0, 0}; }
