@@ -52,19 +52,27 @@ QVariant Dictionary::Data(int row, int role) const
 
 void Dictionary::Add(QStringView line)
 {
-    const int row = int(Count());
-    beginInsertRows({}, row, row);
-    m_store.Append(line);
-    m_marks.Resize(Count());
-    endInsertRows();
+    Insert(line, false);
 }
 
 bool Dictionary::AddIfAbsent(QStringView line)
 {
     if (IndexOf(line) >= 0)
         return false;
-    Add(line);
+    Insert(line, true);
     return true;
+}
+
+void Dictionary::Insert(QStringView line, bool knownNew)
+{
+    const int row = int(Count());
+    beginInsertRows({}, row, row);
+    if (knownNew)
+        m_store.AppendNew(line);
+    else
+        m_store.Append(line);
+    m_marks.Resize(Count());
+    endInsertRows();
 }
 
 void Dictionary::Delete(qsizetype i)

@@ -58,6 +58,8 @@ public:
     void UnmarkAll();
 
 private:
+    // Appends `line`; `knownNew`: the caller has just found no equal line.
+    void Insert(QStringView line, bool knownNew);
     QVariant Data(int row, int role) const;
     void EmitMarkedChanged(const LineBits &changed);
 

@@ -353,10 +353,23 @@ qsizetype LineStore::IndexOf(QStringView word) const
 
 void LineStore::Append(QStringView line)
 {
-    CheckAddressable(TextUnits() + line.size());
     LineSignature signature = SignatureOf(line);
     if (IndexOf(line) < 0)
         signature.flags |= LineSignature::FirstOfClass;
+    AppendWithSignature(line, signature);
+}
+
+void LineStore::AppendNew(QStringView line)
+{
+    Q_ASSERT(IndexOf(line) < 0);
+    LineSignature signature = SignatureOf(line);
+    signature.flags |= LineSignature::FirstOfClass;
+    AppendWithSignature(line, signature);
+}
+
+void LineStore::AppendWithSignature(QStringView line, const LineSignature &signature)
+{
+    CheckAddressable(TextUnits() + line.size());
     m_starts.append(quint32(AppendText(line)));
     m_lengths.append(quint32(line.size()));
     m_signatures.append(signature);

@@ -72,6 +72,9 @@ public:
     qsizetype IndexOf(QStringView word) const;
 
     void Append(QStringView line);
+    // Appends a line that the caller knows no line of the store equals: one pass over the
+    // signatures fewer.
+    void AppendNew(QStringView line);
     void Remove(qsizetype i);
 
     // The lines' text, shared. From then on the store writes nothing into that text: lines added
@@ -107,6 +110,7 @@ private:
     }
     // Appends a line's text where nobody else reads; returns its start.
     qsizetype AppendText(QStringView line);
+    void AppendWithSignature(QStringView line, const LineSignature &signature);
     // The text of the removed last line becomes room again, unless someone else reads it.
     bool FreeLastText(qsizetype start, qsizetype length);
 
