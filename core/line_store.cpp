@@ -343,9 +343,28 @@ qsizetype LineStore::IndexOf(QStringView word) const
     // those lines are compared.
     const LineSignature wanted = SignatureOf(word);
     const LineSignature *signatures = m_signatures.constData();
-    for (qsizetype i = 0, n = m_signatures.size(); i < n; ++i) {
+    const auto equal = [&](qsizetype i) {
         const LineSignature &s = signatures[i];
-        if (s.SameText(wanted) && (s.flags & LineSignature::FirstOfClass) && CompareWords(Line(i), word) == 0)
+        return s.SameText(wanted) && (s.flags & LineSignature::FirstOfClass)
+            && CompareWords(Line(i), word) == 0;
+    };
+    const quint32 hash = wanted.hash;
+    const qsizetype n = m_signatures.size();
+    qsizetype i = 0;
+    // Four hashes a step, with one branch: a loop with a branch a line ran at half the memory's
+    // speed or at full speed depending on where it landed in the code.
+    for (; i + 4 <= n; i += 4) {
+        const bool any = (signatures[i].hash == hash) | (signatures[i + 1].hash == hash)
+            | (signatures[i + 2].hash == hash) | (signatures[i + 3].hash == hash);
+        if (any) {
+            for (qsizetype j = i; j < i + 4; ++j) {
+                if (equal(j))
+                    return j;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (equal(i))
             return i;
     }
     return -1;
