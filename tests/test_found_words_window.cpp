@@ -360,6 +360,34 @@ private slots:
         QVERIFY(!QToolTip::isVisible() || !QToolTip::text().contains(u"словар"_qs, Qt::CaseInsensitive));
     }
 
+    // A word too long for the list shows its beginning on hover, as in the dictionary; one
+    // that fits shows nothing.
+    void longWordShowsItsBeginning()
+    {
+        const QString longWord = QString(400, u'о') + u"к"_qs;
+        TheDictionary().ReplaceAll({u"кот"_qs, longWord});
+        Count(QString(400, u'о') + u"кт"_qs);
+        PressCtrlL();
+        QAbstractItemModel *model = MemFound()->model();
+        QCOMPARE(model->rowCount(), 4); // two headers, two words, the longest first
+        const auto hover = [this](int row) {
+            QWidget *viewport = MemFound()->viewport();
+            const QPoint at = MemFound()->visualRect(MemFound()->model()->index(row, 0)).center();
+            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        const QString tip = hover(1);
+        const QString shown = model->index(1, 0).data().toString();
+        QVERIFY(shown.size() < longWord.size());
+        QCOMPARE(QString(tip).remove(u'\n'), shown);
+        for (QStringView part : QStringView(tip).split(u'\n'))
+            QVERIFY(part.size() <= 80);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QCOMPARE(hover(3), QString());
+    }
+
     void closesWithTheMainWindow()
     {
         TheDictionary().ReplaceAll(lines);

@@ -26,6 +26,41 @@ namespace {
 // A tooltip holds a long line's shown text in rows of this many characters.
 constexpr qsizetype PreviewRowLength = 48;
 
+// Whether the row shows all of its text, unelided and unclipped.
+bool Fits(const QStyleOptionViewItem &item, const QAbstractItemView *view)
+{
+    const QStyle *style = view->style();
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view)
+                               .intersected(view->viewport()->rect());
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return item.fontMetrics.horizontalAdvance(item.text) <= textRect.width() - 2 * margin;
+}
+
+} // namespace
+
+bool ShowLinePreview(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &item)
+{
+    if (Fits(item, view)) {
+        // Not handled: the view's own tooltip, if any, shows instead of a long line's.
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    // The shown text is already a bounded prefix of the line; cut into rows it makes a tooltip
+    // that fits on the screen.
+    QStringList rows;
+    for (qsizetype at = 0; at < item.text.size(); at += PreviewRowLength)
+        rows.append(item.text.mid(at, PreviewRowLength));
+    if (rows.size() > 1 && rows.constLast().size() == 1) { // a lone ellipsis ends the row above
+        const QString ellipsis = rows.takeLast();
+        rows.last() += ellipsis;
+    }
+    QToolTip::showText(event->globalPos(), rows.join(u'\n'), view->viewport(), item.rect);
+    return true;
+}
+
+namespace {
+
 // Paints a marked line red. Draws the selection only while the view has the focus; otherwise
 // selected rows look like the others, so a selected match still shows red. A line too long for
 // its row shows its text as a tooltip.
@@ -56,36 +91,10 @@ public:
             return QStyledItemDelegate::helpEvent(event, view, option, index);
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
-        if (Fits(item, view)) {
-            // Not handled: the view's own tooltip, if any, shows instead of a long line's.
-            QToolTip::hideText();
-            event->ignore();
-            return false;
-        }
-        // The shown text is already a bounded prefix of the line; cut into rows it makes a
-        // tooltip that fits on the screen.
-        QStringList rows;
-        for (qsizetype at = 0; at < item.text.size(); at += PreviewRowLength)
-            rows.append(item.text.mid(at, PreviewRowLength));
-        if (rows.size() > 1 && rows.constLast().size() == 1) { // a lone ellipsis ends the row above
-            const QString ellipsis = rows.takeLast();
-            rows.last() += ellipsis;
-        }
-        QToolTip::showText(event->globalPos(), rows.join(u'\n'), view->viewport(), option.rect);
-        return true;
+        return ShowLinePreview(event, view, item);
     }
 
 private:
-    // Whether the row shows all of its text, unelided and unclipped.
-    static bool Fits(const QStyleOptionViewItem &item, const QAbstractItemView *view)
-    {
-        const QStyle *style = view->style();
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view)
-                                   .intersected(view->viewport()->rect());
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-        return item.fontMetrics.horizontalAdvance(item.text) <= textRect.width() - 2 * margin;
-    }
-
     QAbstractItemView *m_view;
 };
 

@@ -6,6 +6,13 @@ class Dictionary;
 class DictionaryRows;
 class MatchedLines;
 
+class QHelpEvent;
+class QStyleOptionViewItem;
+
+// Hovering a row whose text `item` (its style option, filled in) does not show whole: a tooltip
+// with that text in rows short enough for the screen. False, and nothing shown, when it fits.
+bool ShowLinePreview(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &item);
+
 // The read-only dictionary view: one word a row, marked lines in red, rows selectable, Ctrl+C
 // copies the selected words one per line in dictionary order. It shows either the whole
 // dictionary or only its marked lines (MatchedLines), and asks the model it shows, as
