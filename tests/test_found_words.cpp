@@ -5,6 +5,7 @@
 #include "found_words_model.h"
 #include "found_words_texts.h"
 #include "placements.h"
+#include "plain_values.h"
 #include "store_lines.h"
 
 #include <QAbstractItemModelTester>
@@ -68,25 +69,11 @@ QStringList ReferenceRows(QStringList words, qsizetype from, qsizetype to, const
     return rows;
 }
 
-QStringList Rows(const QAbstractItemModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(model.index(row, 0).data().toString());
-    return rows;
-}
-
 QStringList ShownWords(const FoundWords &words)
 {
     QStringList shown;
     words.ForEachShown([&](qsizetype, QStringView word) { shown.append(word.toString()); });
     return shown;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool WriteAll(const QString &path, const QByteArray &bytes)

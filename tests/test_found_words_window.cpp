@@ -3,6 +3,7 @@
 #include "dictionary_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
+#include "plain_values.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 
@@ -16,24 +17,6 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
-
-namespace {
-
-QStringList Rows(const QAbstractItemModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row)
-        rows.append(model.index(row, 0).data().toString());
-    return rows;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestFoundWordsWindow : public WindowFixture
 {

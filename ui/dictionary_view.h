@@ -49,9 +49,6 @@ public:
 
     // The keys named when the view is hovered, below the dictionary's size; none when empty.
     void SetKeyHint(const QString &hint) { m_keyHint = hint; }
-    // What hovering the view shows where no line's own text does: the dictionary's size at
-    // this moment, and the key hint.
-    QString SizeAndKeysText() const;
 
     // The colour a row's text is painted with when it is not selected: red for a marked line,
     // else the palette's.
@@ -84,6 +81,9 @@ protected:
     QSize viewportSizeHint() const override;
 
 private:
+    // What hovering the view shows where no line's own text does: the dictionary's size at
+    // this moment, and the key hint.
+    QString SizeAndKeysText() const;
     // The selected rows' words, one a line, in dictionary order.
     QString SelectedText() const;
     int Rows() const;
