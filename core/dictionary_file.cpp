@@ -466,8 +466,3 @@ DictionaryFile ReadDictionaryFile(
         return Reader(source, options, progress).Read();
     });
 }
-
-bool CheckDictionaryFile(const QString &path)
-{
-    return ReadDictionaryFile(path).IsValid();
-}

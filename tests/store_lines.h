@@ -25,3 +25,19 @@ inline LineBits Bits(qsizetype size, std::initializer_list<qsizetype> set)
         bits.Set(i);
     return bits;
 }
+
+// Units of text the store holds for lines it no longer has (until a compaction).
+inline qsizetype GarbageUnits(const LineStore &store)
+{
+    qsizetype live = 0;
+    for (qsizetype i = 0; i < store.Count(); ++i)
+        live += store.Line(i).size();
+    return store.TextUnits() - live;
+}
+
+// What the tests read of a store's buffers that the program itself never asks.
+struct LineStoreProbe
+{
+    // Units the text buffer has room for.
+    static qsizetype TextCapacity(const LineStore &store) { return store.m_text.capacity(); }
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "dialogs.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,11 +17,11 @@ template <typename T> class WhenShown final : public QObject
 public:
     explicit WhenShown(std::function<void(T *)> act)
         : m_act(std::move(act)),
-          m_answeredUnexpected(Messages::SetAnswerUnexpected(false))
+          m_answeredUnexpected(Dialogs::SetAnswerUnexpected(false))
     {
         qApp->installEventFilter(this);
     }
-    ~WhenShown() override { Messages::SetAnswerUnexpected(m_answeredUnexpected); }
+    ~WhenShown() override { Dialogs::SetAnswerUnexpected(m_answeredUnexpected); }
 
     bool Fired() const { return m_fired; }
 
