@@ -202,13 +202,6 @@ FoundWords::Row FoundWords::RowAt(qsizetype row) const
     return {shown.group, ShownMatch(m_groups[size_t(shown.group)], offset - 1)};
 }
 
-qsizetype FoundWords::HeaderRow(qsizetype group) const
-{
-    const auto found = std::lower_bound(m_shownGroups.begin(), m_shownGroups.end(), group,
-        [](const Shown &shown, qsizetype g) { return shown.group < g; });
-    return found != m_shownGroups.end() && found->group == group ? found->firstRow : -1;
-}
-
 qsizetype FoundWords::ShownMatch(const Group &group, qsizetype k) const
 {
     if (!LetterFilterOn())

@@ -52,8 +52,6 @@ public:
 
     qsizetype RowCount() const { return m_rowCount; }
     Row RowAt(qsizetype row) const;
-    // The row of a group's header, or -1 when the group shows no word.
-    qsizetype HeaderRow(qsizetype group) const;
 
     QStringView Word(qsizetype match) const { return m_text.At(Start(match), LengthOf(match)); }
     // Where the match's text started in the store it was listed from (LineStore::Start).

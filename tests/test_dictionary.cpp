@@ -13,17 +13,6 @@
 
 namespace {
 
-QString RandomWord(QRandomGenerator &random)
-{
-    // Few letters and short words, so that repeats and case variants are common.
-    static const QString alphabet = u"аАбБёЁкzZ"_qs;
-    QString word;
-    const int length = random.bounded(5);
-    for (int i = 0; i < length; ++i)
-        word.append(alphabet[random.bounded(int(alphabet.size()))]);
-    return word;
-}
-
 qsizetype PlainIndexOf(const QStringList &lines, QStringView word)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {

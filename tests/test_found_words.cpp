@@ -189,12 +189,23 @@ private slots:
                 listed.model.SetFilter(from, to, letters);
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
                 QCOMPARE(Rows(listed.model), expected);
-                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
-                    const qsizetype header = words.HeaderRow(g);
-                    QCOMPARE(header < 0, words.Groups()[size_t(g)].shown == 0);
-                    if (header >= 0)
-                        QCOMPARE(words.RowAt(header).group, g);
+                // A header row for each group that shows a word, and its words right after it.
+                QList<qsizetype> headed;
+                QList<qsizetype> showing;
+                for (qsizetype row = 0; row < words.RowCount(); ++row) {
+                    const FoundWords::Row at = words.RowAt(row);
+                    if (at.match < 0) {
+                        headed.append(at.group);
+                    } else {
+                        QVERIFY(!headed.isEmpty());
+                        QCOMPARE(at.group, headed.last());
+                    }
                 }
+                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
+                    if (words.Groups()[size_t(g)].shown > 0)
+                        showing.append(g);
+                }
+                QCOMPARE(headed, showing);
             }
         }
     }

@@ -12,21 +12,6 @@
 #include <optional>
 #include <vector>
 
-namespace {
-
-QString RandomWord(QRandomGenerator &random)
-{
-    // Few letters and short words, so that repeats and case variants are common.
-    static const QString alphabet = u"аАбБёЁкzZ"_qs;
-    QString word;
-    const int length = random.bounded(5);
-    for (int i = 0; i < length; ++i)
-        word.append(alphabet[random.bounded(int(alphabet.size()))]);
-    return word;
-}
-
-} // namespace
-
 class TestLineStore : public QObject
 {
     Q_OBJECT
