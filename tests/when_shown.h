@@ -8,7 +8,7 @@
 
 #include <functional>
 
-// Drives the real dialog rather than the preset answers of Messages: the next T shown is
+// Drives the real dialog rather than the preset answers of Dialogs: the next T shown is
 // handed to `act` once it is open, from its own event loop. While this object lives, boxes and
 // dialogs without a preset answer open for real; it stops watching when it goes, so nothing
 // waits past the test that made it.

@@ -273,11 +273,8 @@ void TFoundWordsForm::BtnSaveClick()
     const QString path = Dialogs::ChooseFile(*DiaSave);
     if (path.isEmpty())
         return;
-    // The type chosen is the one whose place among the dialog's filters the chosen filter has.
-    const qsizetype chosen = DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter());
-    const SaveFormat format = chosen >= 0 && chosen < qsizetype(SaveTypes().size())
-        ? SaveTypes()[size_t(chosen)].format
-        : SaveTypes().front().format;
+    // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
+    const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
     SaveResult saved;
     if (format == SaveFormat::Dictionary) {

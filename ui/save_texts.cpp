@@ -13,6 +13,12 @@ const std::array<SaveType, 2> &SaveTypes()
     return types;
 }
 
+SaveFormat SaveFormatAt(qsizetype place)
+{
+    const auto &types = SaveTypes();
+    return place >= 0 && place < qsizetype(types.size()) ? types[size_t(place)].format : types.front().format;
+}
+
 QString SaveProblemMessage(const SaveResult &result)
 {
     return u"Не удалось сохранить файл «%1»: %2"_qs.arg(

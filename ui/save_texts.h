@@ -23,6 +23,8 @@ struct SaveType
     QString nameFilter;
 };
 const std::array<SaveType, 2> &SaveTypes();
+// The format of the type at `place` among SaveTypes; the first type's for a place outside them.
+SaveFormat SaveFormatAt(qsizetype place);
 
 // «Не удалось сохранить файл «…»: <причина>» for the error box.
 QString SaveProblemMessage(const SaveResult &result);
