@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -190,6 +191,224 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
     return counts;
 }
 
+namespace {
+
+// One bit for each of 64 bytes: what the quick step of DataCheck sees in them.
+struct Masks
+{
+    quint64 ok = 0; // a byte that may stand there, as far as it alone tells
+    quint64 cr = 0;
+    quint64 lf = 0;
+    // UTF-8 only: continuation bytes, the leads D0 and D1 of the Cyrillic letters, and the
+    // continuation bytes that make a letter after each.
+    quint64 continuation = 0;
+    quint64 lead0 = 0;
+    quint64 lead1 = 0;
+    quint64 after0 = 0;
+    quint64 after1 = 0;
+};
+
+// The letters the quick step knows without the tables: Latin, and in Windows-1251 А..я, Ё and
+// ё; in UTF-8, Ё and А..п after D0, р..я and ё after D1. Checked against the tables once.
+bool IsLatin(uchar b)
+{
+    const int lower = b | 0x20;
+    return lower >= 'a' && lower <= 'z';
+}
+
+bool QuickWindows1251Letter(uchar b)
+{
+    return b >= 0xC0 || b == 0xA8 || b == 0xB8 || IsLatin(b);
+}
+
+bool QuickAfter0(uchar b)
+{
+    return b == 0x81 || (b >= 0x90 && b <= 0xBF);
+}
+
+bool QuickAfter1(uchar b)
+{
+    return (b >= 0x80 && b <= 0x8F) || b == 0x91;
+}
+
+// Whether every byte the quick step takes for a letter is one in the parser's tables.
+bool QuickStepAgrees()
+{
+    const ByteTables &tables = Tables();
+    if (!tables.IsValid() || tables.Windows1251('\r').kind != Cr || tables.Windows1251('\n').kind != Lf)
+        return false;
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        if ((QuickWindows1251Letter(uchar(b)) && tables.Windows1251(c).kind != Letter)
+            || (IsLatin(uchar(b)) && tables.Utf8(c).kind != Letter)
+            || (QuickAfter0(uchar(b)) && tables.Cyrillic('\xD0', c).kind != Letter)
+            || (QuickAfter1(uchar(b)) && tables.Cyrillic('\xD1', c).kind != Letter))
+            return false;
+    }
+    return tables.Utf8('\xD0').kind == Utf8Lead && tables.Utf8('\xD1').kind == Utf8Lead;
+}
+
+template <bool Utf8> Masks MasksOf(const char *p)
+{
+    Masks m;
+#if defined(__SSE2__)
+    const auto bits
+        = [](__m128i bytes, int at) { return quint64(uint(_mm_movemask_epi8(bytes)) & 0xFFFFu) << at; };
+    // Unsigned `low <= x <= low + span`, as SSE2 has no unsigned comparison.
+    const auto within = [](__m128i x, char low, char span) {
+        const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
+    };
+    for (int at = 0; at < 64; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+        const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        __m128i ok
+            = _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25), _mm_or_si128(cr, lf));
+        if constexpr (Utf8) {
+            const __m128i continuation
+                = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+            const __m128i lead0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xD0)));
+            const __m128i lead1 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xD1)));
+            ok = _mm_or_si128(ok, _mm_or_si128(continuation, _mm_or_si128(lead0, lead1)));
+            m.continuation |= bits(continuation, at);
+            m.lead0 |= bits(lead0, at);
+            m.lead1 |= bits(lead1, at);
+            m.after0 |= bits(
+                _mm_or_si128(within(v, char(0x90), 0x2F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x81)))), at);
+            m.after1 |= bits(
+                _mm_or_si128(within(v, char(0x80), 0x0F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x91)))), at);
+        } else {
+            const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xC0))), v);
+            const __m128i yo = _mm_or_si128(
+                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA8))), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xB8))));
+            ok = _mm_or_si128(ok, _mm_or_si128(high, yo));
+        }
+        m.ok |= bits(ok, at);
+        m.cr |= bits(cr, at);
+        m.lf |= bits(lf, at);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const uchar b = uchar(p[i]);
+        const quint64 bit = quint64(1) << i;
+        const bool cr = b == '\r';
+        const bool lf = b == '\n';
+        bool ok = cr || lf || IsLatin(b);
+        if constexpr (Utf8) {
+            const bool continuation = (b & 0xC0) == 0x80;
+            ok = ok || continuation || b == 0xD0 || b == 0xD1;
+            m.continuation |= continuation ? bit : 0;
+            m.lead0 |= b == 0xD0 ? bit : 0;
+            m.lead1 |= b == 0xD1 ? bit : 0;
+            m.after0 |= QuickAfter0(b) ? bit : 0;
+            m.after1 |= QuickAfter1(b) ? bit : 0;
+        } else {
+            ok = ok || QuickWindows1251Letter(b);
+        }
+        m.ok |= ok ? bit : 0;
+        m.cr |= cr ? bit : 0;
+        m.lf |= lf ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+} // namespace
+
+DataCheck::DataCheck(TextFormat format)
+    : m_format(format),
+      m_quick([] {
+          static const bool agrees = QuickStepAgrees();
+          return agrees;
+      }())
+{ }
+
+qsizetype DataCheck::Feed(QByteArrayView bytes, bool last)
+{
+    return m_format.utf8 ? Check<true>(bytes, last) : Check<false>(bytes, last);
+}
+
+template <bool Utf8> qsizetype DataCheck::Check(QByteArrayView bytes, bool last)
+{
+    const char *const data = bytes.data();
+    const qsizetype length = last ? bytes.size() : DictionaryParser::CompleteLength(bytes, m_format);
+    // What the last step leaves open: a CR that wants its LF, a lead that wants its continuation.
+    quint64 openCr = 0;
+    quint64 openLead0 = 0;
+    quint64 openLead1 = 0;
+    alignas(16) char padded[64];
+    for (qsizetype at = 0; at < length; at += 64) {
+        const int n = int(std::min<qsizetype>(64, length - at));
+        const char *block = data + at;
+        if (n < 64) {
+            std::copy_n(block, n, padded);
+            std::fill(padded + n, padded + 64, '\0');
+            block = padded;
+        }
+        const Masks m = MasksOf<Utf8>(block);
+        const quint64 valid = n == 64 ? ~quint64(0) : (quint64(1) << n) - 1;
+        const quint64 crBefore = m.cr << 1 | openCr;
+        quint64 amiss = ~m.ok | (crBefore & ~m.lf);
+        if (!m_format.lfLines)
+            amiss |= m.lf & ~crBefore;
+        quint64 units = valid & ~m.cr & ~m.lf;
+        openCr = m.cr >> (n - 1) & 1;
+        if constexpr (Utf8) {
+            const quint64 lead0Before = m.lead0 << 1 | openLead0;
+            const quint64 lead1Before = m.lead1 << 1 | openLead1;
+            const quint64 letters = (lead0Before & m.after0) | (lead1Before & m.after1);
+            amiss |= ((lead0Before | lead1Before) & ~letters) | (m.continuation & ~letters);
+            units &= ~m.continuation;
+            openLead0 = m.lead0 >> (n - 1) & 1;
+            openLead1 = m.lead1 >> (n - 1) & 1;
+        }
+        amiss &= valid;
+        // Nothing is left open at the end: a CR or a lead there is refused.
+        if (at + n == length && (openCr | openLead0 | openLead1))
+            amiss |= quint64(1) << (n - 1);
+        if (amiss || !m_quick) {
+            // The parser starts at the start of a character: a CR or a lead just before the
+            // step belongs to it.
+            qsizetype from = at;
+            if (at > 0
+                && (data[at - 1] == '\r' || (Utf8 && (data[at - 1] == '\xD0' || data[at - 1] == '\xD1'))))
+                --from;
+            const qsizetype to = std::min(length, at + 64 + 16);
+            if (!Locate(bytes, from, to, last && to == length, at))
+                return -1;
+        }
+        m_lineFeeds += std::popcount(m.lf & valid);
+        m_units += std::popcount(units);
+    }
+    if (Utf8 && m_offset == 0 && length >= 3 && bytes.startsWith(Utf8ByteOrderMark))
+        m_units -= 1; // skipped, as the parser skips it
+    m_offset += length;
+    if (length > 0)
+        m_previous = uchar(data[length - 1]);
+    return length;
+}
+
+bool DataCheck::Locate(QByteArrayView bytes, qsizetype from, qsizetype to, bool last, qsizetype countedTo)
+{
+    const QByteArrayView window = bytes.sliced(from, to - from);
+    const qsizetype fed = last ? window.size() : DictionaryParser::CompleteLength(window, m_format);
+    DictionaryParser parser(
+        m_format, m_offset + from, m_lineFeeds + 1, from > 0 ? uchar(bytes[from - 1]) : m_previous);
+    parser.Feed(window.first(fed));
+    if (parser.WantsMore())
+        return true;
+    m_invalid = parser.Invalid();
+    const qsizetype refused = qsizetype(m_invalid.offset - m_offset);
+    if (refused > countedTo) {
+        const PieceCounts before
+            = CountPiece(bytes.sliced(countedTo, refused - countedTo), m_format, m_offset + countedTo == 0);
+        m_lineFeeds += before.lineFeeds;
+        m_units += before.units;
+    }
+    return false;
+}
+
 bool DictionaryParser::CanDecode()
 {
     return Tables().IsValid();
@@ -218,10 +437,18 @@ qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat form
 
 DictionaryParser::DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset, qint64 line)
     : m_format(format),
-      m_writer(writer),
+      m_writer(&writer),
       m_offset(offset),
       m_line(line),
       m_previous(offset > 0 ? '\n' : -1)
+{ }
+
+DictionaryParser::DictionaryParser(TextFormat format, qint64 offset, qint64 line, int previous)
+    : m_format(format),
+      m_writer(nullptr),
+      m_offset(offset),
+      m_line(line),
+      m_previous(previous)
 { }
 
 void DictionaryParser::Feed(QByteArrayView bytes)
@@ -236,21 +463,32 @@ void DictionaryParser::Feed(QByteArrayView bytes)
         if (bytes.isEmpty())
             return;
     }
-    if (m_format.utf8)
-        m_format.lfLines ? Scan<true, true>(bytes) : Scan<true, false>(bytes);
-    else
-        m_format.lfLines ? Scan<false, true>(bytes) : Scan<false, false>(bytes);
+    const bool store = m_writer != nullptr;
+    if (m_format.utf8) {
+        if (m_format.lfLines)
+            store ? Scan<true, true, true>(bytes) : Scan<true, true, false>(bytes);
+        else
+            store ? Scan<true, false, true>(bytes) : Scan<true, false, false>(bytes);
+    } else {
+        if (m_format.lfLines)
+            store ? Scan<false, true, true>(bytes) : Scan<false, true, false>(bytes);
+        else
+            store ? Scan<false, false, true>(bytes) : Scan<false, false, false>(bytes);
+    }
 }
 
-template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView bytes)
+template <bool Utf8, bool LfLines, bool Store> void DictionaryParser::Scan(QByteArrayView bytes)
 {
     const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    QChar *line = m_writer.Room(m_written, size);
-    if (!line) {
-        m_overflowed = true;
-        return;
+    QChar *line = nullptr;
+    if constexpr (Store) {
+        line = m_writer->Room(m_written, size);
+        if (!line) {
+            m_overflowed = true;
+            return;
+        }
     }
     qsizetype written = m_written;
 
@@ -268,17 +506,23 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
             }
         }
         if (entry->kind == Letter) {
-            line[written] = QChar(entry->unit);
-            m_signature.Add(entry->folded, entry->bit);
+            if constexpr (Store) {
+                line[written] = QChar(entry->unit);
+                m_signature.Add(entry->folded, entry->bit);
+            }
             ++written;
             continue;
         }
         const bool crLf = entry->kind == Cr && i + 1 < size && data[i + 1] == '\n';
         if (crLf || (LfLines && entry->kind == Lf)) {
             i += crLf;
-            if (!EndLine(written))
-                return;
-            line += written;
+            if constexpr (Store) {
+                if (!EndLine(written))
+                    return;
+                line += written;
+            } else {
+                ++m_line;
+            }
             written = 0;
             continue;
         }
@@ -292,7 +536,11 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
 
 bool DictionaryParser::EndLine(qsizetype length)
 {
-    if (!m_writer.EndLine(length, m_signature.Take())) {
+    if (!m_writer) {
+        ++m_line;
+        return true;
+    }
+    if (!m_writer->EndLine(length, m_signature.Take())) {
         m_overflowed = true;
         return false;
     }

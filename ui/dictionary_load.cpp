@@ -172,8 +172,10 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
+        // No thread could be made: memory, or the system's threads, are used up.
+        delete thread;
         DictionaryFile failed;
-        failed.problem = FileProblem::OutOfMemory; // no thread could be started
+        failed.problem = FileProblem::OutOfMemory;
         failed.path = path;
         return failed;
     }

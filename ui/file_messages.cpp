@@ -37,6 +37,8 @@ QString SystemReason(const DictionaryFile &file)
     case FileError::OutOfMemory:
         return u"недостаточно памяти"_qs;
     case FileError::None:
+    case FileError::DiskFull: // writing only
+    case FileError::WriteError:
     case FileError::Other:
         break;
     }
@@ -57,6 +59,7 @@ QString Reason(const DictionaryFile &file)
     case FileProblem::Cancelled:
     case FileProblem::Changed:
     case FileProblem::TooBig:
+    case FileProblem::TooManyLines:
         break;
     }
     return file.systemReason;
@@ -81,6 +84,10 @@ QString FileProblemMessage(const DictionaryFile &file)
     if (file.problem == FileProblem::TooBig) {
         return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
             path, GroupedNumber(LineStoreMaxUnits));
+    }
+    if (file.problem == FileProblem::TooManyLines) {
+        return u"Файл «%1» слишком велик: в словаре помещается не больше %2 строк."_qs.arg(
+            path, GroupedNumber(LineStoreMaxLines));
     }
     const bool whileReading = file.fileError == FileError::ReadError
         || file.problem == FileProblem::OutOfMemory || file.problem == FileProblem::NoCodePage;

@@ -51,10 +51,22 @@ QString Reason(const SaveResult &result)
         return u"нет прав на запись"_qs;
     case SaveProblem::IsDirectory:
         return u"это папка, а не файл"_qs;
+    case SaveProblem::IsFifo:
+        return u"это именованный канал, а не обычный файл"_qs;
+    case SaveProblem::IsDevice:
+        return u"это устройство, а не обычный файл"_qs;
+    case SaveProblem::IsSocket:
+        return u"это сокет, а не обычный файл"_qs;
+    case SaveProblem::NotRegularFile:
+        return u"это не обычный файл"_qs;
     case SaveProblem::FolderNotFound:
         return u"папка не найдена"_qs;
     case SaveProblem::NameTooLong:
         return u"слишком длинное имя файла"_qs;
+    case SaveProblem::LinkLoop:
+        return u"символические ссылки образуют петлю"_qs;
+    case SaveProblem::OutOfMemory:
+        return u"недостаточно памяти"_qs;
     case SaveProblem::DiskFull:
         return u"недостаточно места на диске"_qs;
     case SaveProblem::NotInCodePage:

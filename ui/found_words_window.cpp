@@ -1,5 +1,6 @@
 #include "found_words_window.h"
 
+#include "application.h"
 #include "dictionary_view.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
@@ -302,6 +303,17 @@ void TFoundWordsForm::CopyRows(const QList<std::pair<int, int>> &ranges)
 
 void TFoundWordsForm::BtnSaveClick()
 {
+    // Nothing may unwind through Qt's frames (built without exception support): the save
+    // catches its own failures, and what else escapes is shown here.
+    try {
+        Save();
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+}
+
+void TFoundWordsForm::Save()
+{
     // Made at the first save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = new QFileDialog(this);
@@ -317,6 +329,7 @@ void TFoundWordsForm::BtnSaveClick()
         return;
     const FoundWords &words = m_model->Words();
     SaveResult saved;
+    // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
     if (DiaSave->selectedNameFilter() == FoundText::DictionaryType) {
         saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
     } else {

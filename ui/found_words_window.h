@@ -58,6 +58,8 @@ private:
     void CopyRows(const QList<std::pair<int, int>> &ranges);
     void BtnCopyClick();
     void BtnSaveClick();
+    // Asks where, writes the shown words there and says why when it could not.
+    void Save();
 
     QLabel *LblSummary = nullptr;
     QSpinBox *SpnFrom = nullptr;
