@@ -324,6 +324,18 @@ private:
                     return Failed(FileProblem::TooManyLines);
                 DictionaryFile refused = Failed(FileProblem::InvalidText);
                 refused.invalid = check.Invalid();
+                // The bytes after one near the piece's end are in the next piece.
+                constexpr qsizetype following = 8; // as InvalidByte keeps them
+                if (!end && refused.invalid.following.size() < following) {
+                    QByteArray more(following, Qt::Uninitialized);
+                    const qint64 got
+                        = ReadFully(refused.invalid.offset, more.data(), following, error, reason);
+                    if (got > 0) {
+                        more.truncate(DataLength(QByteArrayView(more.constData(), got)));
+                        if (more.startsWith(refused.invalid.following))
+                            refused.invalid.following = more;
+                    }
+                }
                 return refused;
             }
             carried = chunk.size() - taken;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -248,6 +247,15 @@ bool QuickStepAgrees()
     return tables.Utf8('\xD0').kind == Utf8Lead && tables.Utf8('\xD1').kind == Utf8Lead;
 }
 
+// The bits set in `x`, without a call: a processor without POPCNT has std::popcount call out.
+int Ones(quint64 x)
+{
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
+
 template <bool Utf8> Masks MasksOf(const char *p)
 {
     Masks m;
@@ -374,12 +382,14 @@ template <bool Utf8> qsizetype DataCheck::Check(QByteArrayView bytes, bool last)
             if (at > 0
                 && (data[at - 1] == '\r' || (Utf8 && (data[at - 1] == '\xD0' || data[at - 1] == '\xD1'))))
                 --from;
-            const qsizetype to = std::min(length, at + 64 + 16);
-            if (!Locate(bytes, from, to, last && to == length, at))
+            // Up to the bytes left for the next time: a CR or a lead just before them is
+            // refused for what follows it there.
+            const qsizetype to = std::min(bytes.size(), at + 64 + 16);
+            if (!Locate(bytes, from, to, last && to == bytes.size(), at))
                 return -1;
         }
-        m_lineFeeds += std::popcount(m.lf & valid);
-        m_units += std::popcount(units);
+        m_lineFeeds += Ones(m.lf & valid);
+        m_units += Ones(units);
     }
     if (Utf8 && m_offset == 0 && length >= 3 && bytes.startsWith(Utf8ByteOrderMark))
         m_units -= 1; // skipped, as the parser skips it
