@@ -185,12 +185,11 @@ QWidget *FoundWordsWindow()
 QWidget *OpenFoundWords(TMainForm &form)
 {
     form.activateWindow();
-    QTest::qWaitForWindowActive(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        return nullptr;
     QTest::keyClick(form.windowHandle(), Qt::Key_L, Qt::ControlModifier);
     QWidget *found = FoundWordsWindow();
-    if (found)
-        QTest::qWaitForWindowExposed(found);
-    return found;
+    return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
 }
 
 bool LoadLines(TMainForm &form, const QString &path)
