@@ -192,21 +192,6 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
 
 namespace {
 
-// One bit for each of 64 bytes: what the quick step of DataCheck sees in them.
-struct Masks
-{
-    quint64 ok = 0; // a byte that may stand there, as far as it alone tells
-    quint64 cr = 0;
-    quint64 lf = 0;
-    // UTF-8 only: continuation bytes, the leads D0 and D1 of the Cyrillic letters, and the
-    // continuation bytes that make a letter after each.
-    quint64 continuation = 0;
-    quint64 lead0 = 0;
-    quint64 lead1 = 0;
-    quint64 after0 = 0;
-    quint64 after1 = 0;
-};
-
 // The letters the quick step knows without the tables: Latin, and in Windows-1251 А..я, Ё and
 // ё; in UTF-8, Ё and А..п after D0, р..я and ё after D1. Checked against the tables once.
 bool IsLatin(uchar b)
@@ -247,80 +232,80 @@ bool QuickStepAgrees()
     return tables.Utf8('\xD0').kind == Utf8Lead && tables.Utf8('\xD1').kind == Utf8Lead;
 }
 
-// The bits set in `x`, without a call: a processor without POPCNT has std::popcount call out.
-int Ones(quint64 x)
-{
-    x -= (x >> 1) & 0x5555555555555555u;
-    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return int((x * 0x0101010101010101u) >> 56);
-}
-
-template <bool Utf8> Masks MasksOf(const char *p)
-{
-    Masks m;
 #if defined(__SSE2__)
-    const auto bits
-        = [](__m128i bytes, int at) { return quint64(uint(_mm_movemask_epi8(bytes)) & 0xFFFFu) << at; };
-    // Unsigned `low <= x <= low + span`, as SSE2 has no unsigned comparison.
-    const auto within = [](__m128i x, char low, char span) {
-        const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(low));
-        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
-    };
-    for (int at = 0; at < 64; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+
+// Sixteen bytes at a time, each byte looked at beside the one before it.
+template <bool Utf8> class QuickStep
+{
+public:
+    explicit QuickStep(bool lfLines) : m_lfLines(lfLines) { }
+
+    // The bytes at `p`, which follow the last ones looked at: marks in the result the bytes that
+    // may be amiss, and counts into `lineFeeds` and `special` (CR, LF and continuation bytes:
+    // no unit) one for each, in each byte's lane.
+    __m128i Look(const char *p, __m128i &lineFeeds, __m128i &special)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(m_last, 15));
+        m_last = v;
         const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
         const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        const __m128i crBefore = _mm_cmpeq_epi8(before, _mm_set1_epi8('\r'));
         __m128i ok
-            = _mm_or_si128(within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25), _mm_or_si128(cr, lf));
+            = _mm_or_si128(Within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25), _mm_or_si128(cr, lf));
+        // A CR wants an LF after it; with CR LF lines an LF wants a CR before it.
+        __m128i amiss = _mm_andnot_si128(lf, crBefore);
+        if (!m_lfLines)
+            amiss = _mm_or_si128(amiss, _mm_andnot_si128(crBefore, lf));
+        __m128i notUnit = _mm_or_si128(cr, lf);
         if constexpr (Utf8) {
             const __m128i continuation
                 = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
-            const __m128i lead0 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xD0)));
-            const __m128i lead1 = _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xD1)));
-            ok = _mm_or_si128(ok, _mm_or_si128(continuation, _mm_or_si128(lead0, lead1)));
-            m.continuation |= bits(continuation, at);
-            m.lead0 |= bits(lead0, at);
-            m.lead1 |= bits(lead1, at);
-            m.after0 |= bits(
-                _mm_or_si128(within(v, char(0x90), 0x2F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x81)))), at);
-            m.after1 |= bits(
-                _mm_or_si128(within(v, char(0x80), 0x0F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x91)))), at);
+            const __m128i lead0 = _mm_cmpeq_epi8(before, _mm_set1_epi8(char(0xD0)));
+            const __m128i lead1 = _mm_cmpeq_epi8(before, _mm_set1_epi8(char(0xD1)));
+            const __m128i after0
+                = _mm_or_si128(Within(v, char(0x90), 0x2F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x81))));
+            const __m128i after1
+                = _mm_or_si128(Within(v, char(0x80), 0x0F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x91))));
+            const __m128i letter = _mm_or_si128(_mm_and_si128(lead0, after0), _mm_and_si128(lead1, after1));
+            // A lead wants a letter's continuation after it, and a continuation byte a lead.
+            amiss = _mm_or_si128(
+                amiss, _mm_andnot_si128(letter, _mm_or_si128(_mm_or_si128(lead0, lead1), continuation)));
+            const __m128i lead = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(char(0xD1)));
+            ok = _mm_or_si128(ok, _mm_or_si128(continuation, lead));
+            notUnit = _mm_or_si128(notUnit, continuation);
         } else {
             const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xC0))), v);
-            const __m128i yo = _mm_or_si128(
-                _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xA8))), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0xB8))));
+            // Ё (A8) and ё (B8), the only bytes that are B8 with bit 4 set.
+            const __m128i yo
+                = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x10)), _mm_set1_epi8(char(0xB8)));
             ok = _mm_or_si128(ok, _mm_or_si128(high, yo));
         }
-        m.ok |= bits(ok, at);
-        m.cr |= bits(cr, at);
-        m.lf |= bits(lf, at);
+        lineFeeds = _mm_sub_epi8(lineFeeds, lf);
+        special = _mm_sub_epi8(special, notUnit);
+        return _mm_or_si128(amiss, _mm_andnot_si128(ok, _mm_set1_epi8(char(0xFF))));
     }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const uchar b = uchar(p[i]);
-        const quint64 bit = quint64(1) << i;
-        const bool cr = b == '\r';
-        const bool lf = b == '\n';
-        bool ok = cr || lf || IsLatin(b);
-        if constexpr (Utf8) {
-            const bool continuation = (b & 0xC0) == 0x80;
-            ok = ok || continuation || b == 0xD0 || b == 0xD1;
-            m.continuation |= continuation ? bit : 0;
-            m.lead0 |= b == 0xD0 ? bit : 0;
-            m.lead1 |= b == 0xD1 ? bit : 0;
-            m.after0 |= QuickAfter0(b) ? bit : 0;
-            m.after1 |= QuickAfter1(b) ? bit : 0;
-        } else {
-            ok = ok || QuickWindows1251Letter(b);
-        }
-        m.ok |= ok ? bit : 0;
-        m.cr |= cr ? bit : 0;
-        m.lf |= lf ? bit : 0;
+
+    // The sum of the lanes of counts gathered by Look.
+    static qint64 Sum(__m128i counts)
+    {
+        const __m128i halves = _mm_sad_epu8(counts, _mm_setzero_si128());
+        return qint64(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
     }
+
+private:
+    // Unsigned `low <= x <= low + span`, which SSE2 has no comparison for.
+    static __m128i Within(__m128i x, char low, char span)
+    {
+        const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
+    }
+
+    const bool m_lfLines;
+    __m128i m_last = _mm_setzero_si128(); // what comes before: the start of a character
+};
+
 #endif
-    return m;
-}
 
 } // namespace
 
@@ -341,58 +326,79 @@ template <bool Utf8> qsizetype DataCheck::Check(QByteArrayView bytes, bool last)
 {
     const char *const data = bytes.data();
     const qsizetype length = last ? bytes.size() : DictionaryParser::CompleteLength(bytes, m_format);
-    // What the last step leaves open: a CR that wants its LF, a lead that wants its continuation.
-    quint64 openCr = 0;
-    quint64 openLead0 = 0;
-    quint64 openLead1 = 0;
-    alignas(16) char padded[64];
-    for (qsizetype at = 0; at < length; at += 64) {
-        const int n = int(std::min<qsizetype>(64, length - at));
-        const char *block = data + at;
-        if (n < 64) {
-            std::copy_n(block, n, padded);
-            std::fill(padded + n, padded + 64, '\0');
-            block = padded;
-        }
-        const Masks m = MasksOf<Utf8>(block);
-        const quint64 valid = n == 64 ? ~quint64(0) : (quint64(1) << n) - 1;
-        const quint64 crBefore = m.cr << 1 | openCr;
-        quint64 amiss = ~m.ok | (crBefore & ~m.lf);
-        if (!m_format.lfLines)
-            amiss |= m.lf & ~crBefore;
-        quint64 units = valid & ~m.cr & ~m.lf;
-        openCr = m.cr >> (n - 1) & 1;
-        if constexpr (Utf8) {
-            const quint64 lead0Before = m.lead0 << 1 | openLead0;
-            const quint64 lead1Before = m.lead1 << 1 | openLead1;
-            const quint64 letters = (lead0Before & m.after0) | (lead1Before & m.after1);
-            amiss |= ((lead0Before | lead1Before) & ~letters) | (m.continuation & ~letters);
-            units &= ~m.continuation;
-            openLead0 = m.lead0 >> (n - 1) & 1;
-            openLead1 = m.lead1 >> (n - 1) & 1;
-        }
-        amiss &= valid;
-        // Nothing is left open at the end: a CR or a lead there is refused.
-        if (at + n == length && (openCr | openLead0 | openLead1))
-            amiss |= quint64(1) << (n - 1);
-        if (amiss || !m_quick) {
-            // The parser starts at the start of a character: a CR or a lead just before the
-            // step belongs to it.
-            qsizetype from = at;
-            if (at > 0
-                && (data[at - 1] == '\r' || (Utf8 && (data[at - 1] == '\xD0' || data[at - 1] == '\xD1'))))
-                --from;
-            // Up to the bytes left for the next time: a CR or a lead just before them is
-            // refused for what follows it there.
+    const auto opens = [](char byte) { return byte == '\r' || (Utf8 && (byte == '\xD0' || byte == '\xD1')); };
+#if defined(__SSE2__)
+    if (m_quick) {
+        // Where something may be amiss, the parser looks from the start of the character there
+        // (a CR or a lead just before belongs to it) up to the bytes left for the next time, as
+        // a CR or a lead just before them is refused for what follows it there.
+        const auto locate = [&](qsizetype at) {
+            const qsizetype from = at > 0 && opens(data[at - 1]) ? at - 1 : at;
             const qsizetype to = std::min(bytes.size(), at + 64 + 16);
-            if (!Locate(bytes, from, to, last && to == bytes.size(), at))
-                return -1;
+            return Locate(bytes, from, to, last && to == bytes.size(), at);
+        };
+        QuickStep<Utf8> step(m_format.lfLines);
+        __m128i lineFeeds = _mm_setzero_si128();
+        __m128i special = _mm_setzero_si128();
+        const auto take = [&] {
+            m_lineFeeds += step.Sum(lineFeeds);
+            m_units -= step.Sum(special);
+            lineFeeds = special = _mm_setzero_si128();
+        };
+        alignas(16) char padded[64];
+        int steps = 0;
+        for (qsizetype at = 0; at < length; at += 64) {
+            const int n = int(std::min<qsizetype>(64, length - at));
+            const char *block = data + at;
+            if (n < 64) {
+                std::copy_n(block, n, padded);
+                std::fill(padded + n, padded + 64, '\0');
+                block = padded;
+            }
+            __m128i blockLineFeeds = _mm_setzero_si128();
+            __m128i blockSpecial = _mm_setzero_si128();
+            const __m128i a = step.Look(block, blockLineFeeds, blockSpecial);
+            const __m128i b = step.Look(block + 16, blockLineFeeds, blockSpecial);
+            const __m128i c = step.Look(block + 32, blockLineFeeds, blockSpecial);
+            const __m128i d = step.Look(block + 48, blockLineFeeds, blockSpecial);
+            bool amiss;
+            if (n == 64) {
+                amiss = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0;
+            } else {
+                const auto bits = [](__m128i x, int shift) {
+                    return quint64(uint(_mm_movemask_epi8(x)) & 0xFFFFu) << shift;
+                };
+                amiss
+                    = ((bits(a, 0) | bits(b, 16) | bits(c, 32) | bits(d, 48)) & ((quint64(1) << n) - 1)) != 0;
+            }
+            // Nothing may be left open at the end: a CR or a lead there is refused.
+            if (amiss || (at + n == length && opens(data[length - 1]))) {
+                take(); // the counts up to `at`, for where the parser refuses a byte
+                steps = 0;
+                if (!locate(at))
+                    return -1;
+            }
+            lineFeeds = _mm_add_epi8(lineFeeds, blockLineFeeds);
+            special = _mm_add_epi8(special, blockSpecial);
+            m_units += n;
+            if (++steps == 63) { // a lane gains at most 4 a step and holds 255
+                take();
+                steps = 0;
+            }
         }
-        m_lineFeeds += Ones(m.lf & valid);
-        m_units += Ones(units);
+        take();
+        if (Utf8 && m_offset == 0 && length >= 3 && bytes.startsWith(Utf8ByteOrderMark))
+            m_units -= 1; // skipped, as the parser skips it
+    } else
+#endif
+    {
+        // The parser alone, where the quick step cannot stand in for it.
+        if (!Locate(bytes, 0, bytes.size(), last, 0))
+            return -1;
+        const PieceCounts counts = CountPiece(bytes.first(length), m_format, m_offset == 0);
+        m_lineFeeds += counts.lineFeeds;
+        m_units += counts.units;
     }
-    if (Utf8 && m_offset == 0 && length >= 3 && bytes.startsWith(Utf8ByteOrderMark))
-        m_units -= 1; // skipped, as the parser skips it
     m_offset += length;
     if (length > 0)
         m_previous = uchar(data[length - 1]);
@@ -546,10 +552,6 @@ template <bool Utf8, bool LfLines, bool Store> void DictionaryParser::Scan(QByte
 
 bool DictionaryParser::EndLine(qsizetype length)
 {
-    if (!m_writer) {
-        ++m_line;
-        return true;
-    }
     if (!m_writer->EndLine(length, m_signature.Take())) {
         m_overflowed = true;
         return false;
@@ -584,5 +586,5 @@ bool DictionaryParser::Finish()
     if (!WantsMore())
         return false;
     // A final line end starts no line; anything after it does.
-    return m_written == 0 || EndLine(m_written);
+    return m_written == 0 || !m_writer || EndLine(m_written);
 }
