@@ -12,6 +12,10 @@
 //                                                     then closes the windows
 //   memory_limit_child nothreads FILE                 with no thread to be had, paints the windows
 //                                                     and loads FILE
+//   memory_limit_child sweep FILE WORD TARGET         no limit of its own (run it under `prlimit
+//                                                     --as`): loads FILE, counts WORD, opens
+//                                                     «Найденные слова», saves them to TARGET and
+//                                                     says how far each step got
 //
 // BLOCKS: how many 64 KiB blocks of address space are left free (8 unless given). The boxes of
 // those are shown and painted for real, then closed (a question with «Нет»).
@@ -32,6 +36,7 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,6 +278,33 @@ int WithoutThreads(TMainForm &form, BoxCloser &boxes, const QString &path)
     return 0;
 }
 
+// A person's steps under whatever limit the process was started with: each ends in its result
+// or in a box, and the windows close.
+int Steps(TMainForm &form, BoxCloser &boxes, const QString &path, const QString &word, const QString &target)
+{
+    Print(u"started at"_qs, QString::number(VirtualMemoryMb(), 'f', 0) + u" MB"_qs);
+    boxes.report = true;
+    Messages::SetNextFileName(path);
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnLoad")), Qt::LeftButton);
+    Print(u"lines"_qs, QString::number(form.TheDictionary().Count()));
+    if (form.TheDictionary().Count() > 0) {
+        Count(form, word);
+        if (!form.findChild<QLabel *>(QStringLiteral("LblCount"))->text().isEmpty()) {
+            if (QWidget *found = OpenFoundWords(form)) {
+                Print(u"found"_qs, found->findChild<QLabel *>(QStringLiteral("LblSummary"))->text());
+                Messages::SetNextFileName(target);
+                QTest::mouseClick(found->findChild<QPushButton *>(QStringLiteral("BtnSave")), Qt::LeftButton);
+                Print(u"saved"_qs, QString::number(QFileInfo(target).size()));
+                found->close();
+            }
+        }
+    }
+    form.close();
+    QTest::qWait(50);
+    Print(u"closed"_qs, u"yes"_qs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -281,11 +313,12 @@ int main(int argc, char **argv)
     const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
     if (!(mode == "load" && (argc == 4 || argc == 5))
         && !((mode == "count" || mode == "copy") && (argc == 3 || argc == 4))
-        && !(mode == "save" && (argc == 5 || argc == 6)) && !(mode == "nothreads" && argc == 3)) {
+        && !(mode == "save" && (argc == 5 || argc == 6)) && !(mode == "nothreads" && argc == 3)
+        && !(mode == "sweep" && argc == 5)) {
         std::fprintf(stderr,
             "usage: memory_limit_child load FILE HEADROOM_MB [PART] | count FILE [BLOCKS] | copy FILE "
             "[BLOCKS]"
-            " | save FILE WORD TARGET [BLOCKS] | nothreads FILE\n");
+            " | save FILE WORD TARGET [BLOCKS] | nothreads FILE | sweep FILE WORD TARGET\n");
         return 2;
     }
     // The threads of Qt's pool end soon after their work, as they do after half a minute idle.
@@ -307,6 +340,8 @@ int main(int argc, char **argv)
     }
     if (mode == "nothreads")
         return WithoutThreads(form, boxes, file);
+    if (mode == "sweep")
+        return Steps(form, boxes, file, QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     form.TheDictionary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     if (argc == 5) {
         // Memory runs out in one part of the grouping, on two threads.
