@@ -147,36 +147,6 @@ protected:
     }
 };
 
-// Runs a count or a copy with the address space all but used up, then again with it free.
-int Squeezed(TMainForm &form, BoxCloser &boxes, const QByteArray &mode, const QString &path, int freeBlocks)
-{
-    DictionaryFile file = ReadDictionaryFile(path);
-    if (!file.IsValid())
-        return 5;
-    form.TheDictionary().ReplaceAll(std::move(file.lines));
-    // A box made once before, so that its fonts and icons are loaded.
-    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
-    auto *view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
-    view->setFocus();
-    QTest::qWait(50);
-    if (!LimitAddressSpace(64))
-        return 4;
-    boxes.report = true;
-    Ballast ballast;
-    ballast.Fill(freeBlocks);
-    if (mode == "count") {
-        Count(form, u"кот"_qs);
-    } else {
-        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    }
-    ballast.Release();
-    if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
-        QTest::mouseClick(next, Qt::LeftButton);
-    Count(form, u"кот"_qs);
-    return 0;
-}
-
 QWidget *FoundWordsWindow()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -197,6 +167,7 @@ QWidget *OpenFoundWords(TMainForm &form)
     return found && QTest::qWaitForWindowExposed(found) ? found : nullptr;
 }
 
+// FILE's lines made the dictionary, as a load would make them.
 bool LoadLines(TMainForm &form, const QString &path)
 {
     DictionaryFile file = ReadDictionaryFile(path);
@@ -204,6 +175,43 @@ bool LoadLines(TMainForm &form, const QString &path)
         return false;
     form.TheDictionary().ReplaceAll(std::move(file.lines));
     return true;
+}
+
+// The address space all but used up from here on, `freeBlocks` blocks of 64 KiB left, and the
+// boxes reported.
+bool Squeeze(BoxCloser &boxes, Ballast &ballast, int freeBlocks)
+{
+    if (!LimitAddressSpace(64))
+        return false;
+    boxes.report = true;
+    ballast.Fill(freeBlocks);
+    return true;
+}
+
+// Runs a count or a copy with the address space all but used up, then again with it free.
+int Squeezed(TMainForm &form, BoxCloser &boxes, const QByteArray &mode, const QString &path, int freeBlocks)
+{
+    if (!LoadLines(form, path))
+        return 5;
+    // A box made once before, so that its fonts and icons are loaded.
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("BtnMain")), Qt::LeftButton);
+    auto *view = form.findChild<QAbstractItemView *>(QStringLiteral("MemVoc"));
+    view->setFocus();
+    QTest::qWait(50);
+    Ballast ballast;
+    if (!Squeeze(boxes, ballast, freeBlocks))
+        return 4;
+    if (mode == "count") {
+        Count(form, u"кот"_qs);
+    } else {
+        QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    }
+    ballast.Release();
+    if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
+        QTest::mouseClick(next, Qt::LeftButton);
+    Count(form, u"кот"_qs);
+    return 0;
 }
 
 // Saves the found words of `word` with the address space all but used up; then closes the
@@ -222,11 +230,9 @@ int SqueezedSave(TMainForm &form, BoxCloser &boxes, const QString &path, const Q
     Messages::SetNextFileCancel();
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::qWait(50);
-    if (!LimitAddressSpace(64))
-        return 4;
-    boxes.report = true;
     Ballast ballast;
-    ballast.Fill(freeBlocks);
+    if (!Squeeze(boxes, ballast, freeBlocks))
+        return 4;
     Messages::SetNextFileName(target);
     QTest::mouseClick(save, Qt::LeftButton);
     ballast.Release();
@@ -248,11 +254,9 @@ int WithoutThreads(TMainForm &form, BoxCloser &boxes, const QString &path)
     if (!found)
         return 6;
     QTest::qWait(300); // the pool's threads, unless kept, have ended by now
-    if (!LimitAddressSpace(64))
-        return 4;
-    boxes.report = true;
     Ballast ballast;
-    ballast.Fill(64); // a few megabytes in the heap, no room for a thread's stack
+    if (!Squeeze(boxes, ballast, 64)) // a few megabytes in the heap, no room for a thread's stack
+        return 4;
     bool made = false;
     try {
         std::thread([] {}).join();

@@ -8,6 +8,7 @@
 #include "placements.h"
 #include "plain_values.h"
 #include "store_lines.h"
+#include "word_choices.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -53,21 +54,6 @@ struct Listed
         return words;
     }
 };
-
-// Every choice of letters from `word`, in order: 4095 different words for 12 letters.
-QStringList ChoicesOf(const QString &word)
-{
-    QStringList lines;
-    for (int choice = 1; choice < 1 << word.size(); ++choice) {
-        QString line;
-        for (int i = 0; i < word.size(); ++i) {
-            if (choice >> i & 1)
-                line += word[i];
-        }
-        lines.append(line);
-    }
-    return lines;
-}
 
 // The plain way: the matched words in dictionary order, filtered word by word, sorted longest
 // first (a stable sort keeps dictionary order within a length), a header before each length.

@@ -1,3 +1,5 @@
+#include "word_choices.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -155,29 +157,21 @@ private slots:
     void saveRunsOutOfMemory_data()
     {
         QTest::addColumn<int>("freeBlocks");
-        for (const int blocks : {2, 1, 0})
+        // Two blocks side by side are room enough for the save's largest piece of text.
+        for (const int blocks : {1, 0})
             QTest::addRow("%d blocks free", blocks) << blocks;
     }
 
     void saveRunsOutOfMemory()
     {
         QFETCH(int, freeBlocks);
-        // Every choice of letters from the word: 4095 different words to save, about 50 KB.
+        // 4095 different words to save, about 50 KB.
         const QString word = u"абвгдежзийкл"_qs;
         const QString path = dir.filePath(u"choices.txt"_qs);
         if (!QFile::exists(path)) {
-            QStringList lines;
-            for (int choice = 1; choice < 1 << word.size(); ++choice) {
-                QString line;
-                for (int i = 0; i < word.size(); ++i) {
-                    if (choice >> i & 1)
-                        line += word[i];
-                }
-                lines.append(line);
-            }
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            const QByteArray bytes = QStringEncoder("windows-1251")(lines.join(u"\r\n"_qs));
+            const QByteArray bytes = QStringEncoder("windows-1251")(ChoicesOf(word).join(u"\r\n"_qs));
             QCOMPARE(file.write(bytes), bytes.size());
         }
         const QString target = dir.filePath(u"saved.txt"_qs);
