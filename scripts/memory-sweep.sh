@@ -56,13 +56,17 @@ outcome() {
     count=$(sed -n 's/^count: //p' "$output")
     found=$(grep -c "^found: " "$output")
     saved=$(sed -n 's/^saved: //p' "$output")
+    said+=("started at $(sed -n 's/^started at: //p' "$output")")
     [ "$lines" != 0 ] && said+=("loaded $lines lines")
     [ -n "$count" ] && said+=("counted $count")
     [ "$found" -gt 0 ] && said+=("listed")
     [ -n "$saved" ] && [ "$saved" != -1 ] && [ "$saved" != 0 ] && said+=("saved $((saved / 1000000)) MB")
+    # A box by the step it ends and its reason.
     while IFS= read -r line; do
-        said+=("box «$line»")
-    done < <(sed -n 's/^box: //p' "$output")
+        said+=("$line")
+    done < <(sed -n -e 's/^box: Не удалось прочитать файл «.*»: \(.*\)\.$/load: \1/p' \
+        -e 's/^box: Не удалось сохранить файл «.*»: \(.*\)\.$/save: \1/p' \
+        -e '/^box: Не удалось \(прочитать\|сохранить\) файл/!s/^box: \(.*\)/box «\1»/p' "$output")
     local IFS=';'
     echo "${said[*]}" | sed 's/;/; /g'
 }
