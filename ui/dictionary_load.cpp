@@ -123,7 +123,14 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
             shared.total = total;
             return !shared.cancelled;
         };
-        shared->result = reader(path, progress, format);
+        // Nothing may leave the thread: the reader says what failed, and running out of memory
+        // is all that could throw past it.
+        try {
+            shared->result = reader(path, progress, format);
+        } catch (...) {
+            shared->result.problem = FileProblem::OutOfMemory;
+            shared->result.path = path;
+        }
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
