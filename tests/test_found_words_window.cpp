@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
-#include <csignal>
 #include <memory>
 #include <sys/resource.h>
 
@@ -391,10 +390,9 @@ private slots:
         WriteFile(path, "old\r\n");
         Dialogs::SetNextFileName(path);
         const auto box = Dialogs::SetNextAnswer(QMessageBox::Ok);
-        // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
+        // Over the limit a write fails with EFBIG: the program takes no signal for it.
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = saved;
         limited.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &limited);

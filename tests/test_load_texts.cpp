@@ -41,6 +41,9 @@ private slots:
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
                                  << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
                                     u"4 294 967 295 букв."_qs;
+        QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
+                                        << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
+                                           u"2 147 483 647 строк."_qs;
     }
 
     void reasonsAreRussian()
