@@ -494,6 +494,20 @@ private:
     std::atomic<int> m_firstBadRange{std::numeric_limits<int>::max()};
 };
 
+// A read of `source`, and for a refused file what explains the refusal, read from it meanwhile.
+DictionaryFile ReadExplained(Source &source, const ReadOptions &options, const ReadProgress &progress)
+{
+    DictionaryFile result = Reader(source, options, progress).Read();
+    if (result.problem == FileProblem::InvalidText) {
+        result.refusal = ExplainRefusal(result.invalid, [&source](qint64 offset, char *buffer, qint64 size) {
+            FileError error = FileError::None;
+            QString reason;
+            return source.ReadAt(offset, buffer, size, error, reason);
+        });
+    }
+    return result;
+}
+
 // Memory running out anywhere in a read is a result like any other.
 template <typename ReadIt> DictionaryFile Guarded(const QString &path, TextFormat format, ReadIt read)
 {
@@ -524,7 +538,7 @@ DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &opt
 {
     return Guarded(QString(), options.format, [&] {
         MemorySource source(bytes);
-        return Reader(source, options, {}).Read();
+        return ReadExplained(source, options, {});
     });
 }
 
@@ -544,6 +558,6 @@ DictionaryFile ReadDictionaryFile(
         if (const FileError error = file.Open(path, reason); error != FileError::None)
             return Failed(error, reason);
         FileSource source(file);
-        return Reader(source, options, progress).Read();
+        return ReadExplained(source, options, progress);
     });
 }
