@@ -350,6 +350,9 @@ private:
             if (!m_progress.Report(0, Progress::Counting, m_progress.Fraction(offset)))
                 return Failed(FileProblem::Cancelled);
         }
+        // The step's end is reported too: a file of one piece would report nothing of it else.
+        if (!m_progress.Report(0, Progress::Counting, 1.0))
+            return Failed(FileProblem::Cancelled);
         extent.dataEnd = offset;
         extent.units = check.Units();
         // A last line without a line end counts once it has a unit.

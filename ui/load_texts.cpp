@@ -110,7 +110,7 @@ QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &ref
     const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
     if (invalid.format != TextFormat())
         return text;
-    if (invalid.byte == '\n' && refusal.lfLines)
+    if (invalid.byte == '\n' && invalid.previous != '\r')
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
     else if (refusal.looksUtf8 && refusal.utf8Refuses && refusal.utf8Refuses == refusal.utf8Character)
         text += u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QString>
 
 struct DictionaryFile;
 struct InvalidByte;
-struct RefusalReading;
 
 // The texts of loading a dictionary: the warning before, the progress dialog, the refusal and
 // what the error box says when a file gave no dictionary.
