@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "dictionary_load.h"
 #include "generator.h"
 #include "measure.h"
 #include "placements.h"
@@ -19,9 +20,11 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -323,8 +326,27 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     if (dictionary.Count() != 0)
         Fail(u"the dictionary was not cleared"_qs);
 
-    // Loaded again and cancelled as soon as the progress dialog shows (a load that ends before
-    // it shows has nothing to cancel): from «Отмена» until the window is back.
+    // Loaded again and cancelled as soon as the progress dialog shows: from «Отмена» until the
+    // window is back. The read waits at its first step until the cancel lands, so that a file of
+    // any size still loads when the dialog shows; ten seconds at most, lest a cancel that never
+    // lands hang the trial.
+    form.findChild<DictionaryLoad *>()->SetReader(
+        [](const QString &file, const ReadProgress &progress, TextFormat format) {
+            bool holding = true;
+            return ReadDictionaryFile(
+                file,
+                [&](qint64 done, qint64 total) {
+                    QElapsedTimer held;
+                    held.start();
+                    while (holding && progress(done, total)) {
+                        if (held.elapsed() > 10000)
+                            holding = false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    return progress(done, total);
+                },
+                format);
+        });
     qint64 cancelled = -1;
     {
         ProgressCanceller cancel([&] { cancelled = clock.nsecsElapsed(); });
@@ -332,11 +354,11 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
     }
     const qint64 back = clock.nsecsElapsed();
-    if (cancelled >= 0) {
-        if (dictionary.Count() != 0)
-            Fail(u"a cancelled load changed the dictionary"_qs);
-        Report("cancel", Milliseconds(back - cancelled));
-    }
+    if (cancelled < 0)
+        Fail(u"a load was not cancelled while it read"_qs);
+    if (dictionary.Count() != 0)
+        Fail(u"a cancelled load changed the dictionary"_qs);
+    Report("cancel", Milliseconds(back - cancelled));
     Report("peak", ProcessMemoryMb("VmHWM"));
     return 0;
 }
