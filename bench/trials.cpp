@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "dictionary_load.h"
 #include "generator.h"
 #include "measure.h"
 #include "placements.h"
@@ -18,9 +19,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,27 +114,53 @@ void RunReaderTrials(const QString &path)
         if (!file.IsValid())
             Fail(u"the generated file was refused: "_qs + path);
     }
-    // Where each step's progress lies, in thousandths of the file's size (Progress in the reader).
+    // Each step is cancelled once the read is in it: counting and sizing by where their progress
+    // lies, in thousandths of the file's size (Progress in the reader), reading and grouping once
+    // their first piece or part has started. The read waits at its step until the "no" lands, since
+    // every step reports before it ends, however small the file.
+    enum class Step { Count, Size, Read, Group };
     const struct
     {
         const char *key;
-        int from;
-        int to;
-    } steps[] = {{"cancel_count", 50, 100}, {"cancel_size", 101, 149}, {"cancel_read", 300, 550},
-        {"cancel_group", 700, 999}};
-    for (const auto &step : steps) {
+        Step step;
+    } steps[] = {{"cancel_count", Step::Count}, {"cancel_size", Step::Size}, {"cancel_read", Step::Read},
+        {"cancel_group", Step::Group}};
+    for (const auto &[key, step] : steps) {
+        std::atomic<bool> reading{false};
+        std::atomic<bool> grouping{false};
+        ReadOptions options;
+        options.pieceRead = [&](qint64) { reading = true; };
+        options.groupingPart = [&](int) { grouping = true; };
         qint64 saidNo = -1;
         timer.start();
-        const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-            const qint64 at = total > 0 ? done * 1000 / total : 0;
-            if (saidNo < 0 && at >= step.from && at <= step.to)
-                saidNo = timer.nsecsElapsed();
-            return saidNo < 0;
-        });
+        const DictionaryFile file = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64 total) {
+                const qint64 at = total > 0 ? done * 1000 / total : 0;
+                bool inStep = false;
+                switch (step) {
+                case Step::Count:
+                    inStep = at <= 100 && !reading && !grouping;
+                    break;
+                case Step::Size:
+                    inStep = at > 100 && at < 150;
+                    break;
+                case Step::Read:
+                    inStep = reading && !grouping;
+                    break;
+                case Step::Group:
+                    inStep = grouping;
+                    break;
+                }
+                if (saidNo < 0 && inStep)
+                    saidNo = timer.nsecsElapsed();
+                return saidNo < 0;
+            },
+            options);
         const qint64 returned = timer.nsecsElapsed();
         if (file.problem != FileProblem::Cancelled || saidNo < 0)
-            Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(step.key));
-        Report(step.key, Milliseconds(returned - saidNo));
+            Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(key));
+        Report(key, Milliseconds(returned - saidNo));
     }
 }
 
@@ -296,8 +326,27 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     if (dictionary.Count() != 0)
         Fail(u"the dictionary was not cleared"_qs);
 
-    // Loaded again and cancelled as soon as the progress dialog shows (a load that ends before
-    // it shows has nothing to cancel): from «Отмена» until the window is back.
+    // Loaded again and cancelled as soon as the progress dialog shows: from «Отмена» until the
+    // window is back. The read waits at its first step until the cancel lands, so that a file of
+    // any size still loads when the dialog shows; ten seconds at most, lest a cancel that never
+    // lands hang the trial.
+    form.findChild<DictionaryLoad *>()->SetReader(
+        [](const QString &file, const ReadProgress &progress, TextFormat format) {
+            bool holding = true;
+            return ReadDictionaryFile(
+                file,
+                [&](qint64 done, qint64 total) {
+                    QElapsedTimer held;
+                    held.start();
+                    while (holding && progress(done, total)) {
+                        if (held.elapsed() > 10000)
+                            holding = false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
+                    return progress(done, total);
+                },
+                format);
+        });
     qint64 cancelled = -1;
     {
         ProgressCanceller cancel([&] { cancelled = clock.nsecsElapsed(); });
@@ -305,11 +354,11 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
     }
     const qint64 back = clock.nsecsElapsed();
-    if (cancelled >= 0) {
-        if (dictionary.Count() != 0)
-            Fail(u"a cancelled load changed the dictionary"_qs);
-        Report("cancel", Milliseconds(back - cancelled));
-    }
+    if (cancelled < 0)
+        Fail(u"a load was not cancelled while it read"_qs);
+    if (dictionary.Count() != 0)
+        Fail(u"a cancelled load changed the dictionary"_qs);
+    Report("cancel", Milliseconds(back - cancelled));
     Report("peak", ProcessMemoryMb("VmHWM"));
     return 0;
 }

@@ -350,6 +350,9 @@ private:
             if (!m_progress.Report(0, Progress::Counting, m_progress.Fraction(offset)))
                 return Failed(FileProblem::Cancelled);
         }
+        // The step's end is reported too: a file of one piece would report nothing of it else.
+        if (!m_progress.Report(0, Progress::Counting, 1.0))
+            return Failed(FileProblem::Cancelled);
         extent.dataEnd = offset;
         extent.units = check.Units();
         // A last line without a line end counts once it has a unit.
@@ -494,6 +497,20 @@ private:
     std::atomic<int> m_firstBadRange{std::numeric_limits<int>::max()};
 };
 
+// A read of `source`, and for a refused file what explains the refusal, read from it meanwhile.
+DictionaryFile ReadExplained(Source &source, const ReadOptions &options, const ReadProgress &progress)
+{
+    DictionaryFile result = Reader(source, options, progress).Read();
+    if (result.problem == FileProblem::InvalidText) {
+        result.refusal = ExplainRefusal(result.invalid, [&source](qint64 offset, char *buffer, qint64 size) {
+            FileError error = FileError::None;
+            QString reason;
+            return source.ReadAt(offset, buffer, size, error, reason);
+        });
+    }
+    return result;
+}
+
 // Memory running out anywhere in a read is a result like any other.
 template <typename ReadIt> DictionaryFile Guarded(const QString &path, TextFormat format, ReadIt read)
 {
@@ -524,7 +541,7 @@ DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &opt
 {
     return Guarded(QString(), options.format, [&] {
         MemorySource source(bytes);
-        return Reader(source, options, {}).Read();
+        return ReadExplained(source, options, {});
     });
 }
 
@@ -544,6 +561,6 @@ DictionaryFile ReadDictionaryFile(
         if (const FileError error = file.Open(path, reason); error != FileError::None)
             return Failed(error, reason);
         FileSource source(file);
-        return Reader(source, options, progress).Read();
+        return ReadExplained(source, options, progress);
     });
 }

@@ -3,6 +3,7 @@
 #include "dictionary_parser.h"
 #include "file_access.h"
 #include "line_store.h"
+#include "refusal.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -30,6 +31,9 @@ struct DictionaryFile
     // The system's own words for a failure it reported (FileError::ReadError, Other).
     QString systemReason;
     InvalidByte invalid; // for InvalidText
+    // For InvalidText in the ordinary format: what the file holds there and which other reading
+    // would take the refused line, worked out by the read itself.
+    RefusalReading refusal;
     LineStore lines; // empty unless the file is valid
 
     bool IsValid() const { return problem == FileProblem::None; }

@@ -1,108 +1,120 @@
 #include "refusal.h"
 
-#include "file_access.h"
 #include "utf8.h"
 #include "words.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 
 namespace {
 
-bool StartsWithByteOrderMark(const InvalidByte &invalid)
-{
-    // Windows-1251 reads EF as a letter and refuses BB.
-    return invalid.offset == 1 && invalid.previous == 0xEF && invalid.following.startsWith("\xBB\xBF");
-}
+// How far from the refused byte its line is looked for: a word is never this long.
+constexpr qint64 ReachBack = 64 * 1024;
+constexpr qint64 ReachOn = 4 * 1024 * 1024;
+constexpr qint64 Piece = 64 * 1024;
 
-// Whether the first LF at or after `offset` has no CR before it; false when the file has none
-// within a few megabytes, or cannot be read.
-bool LineEndsWithLoneLf(const QString &path, qint64 offset)
+// The bytes from `from` on, up to the first LF at or after `at` (included) or `to`, whichever
+// comes first, or to the end of the data.
+QByteArray ReadLine(const ReadRefusedBytes &read, qint64 from, qint64 at, qint64 to)
 {
-    ReadOnlyFile file;
-    QString reason;
-    if (file.Open(path, reason) != FileError::None)
-        return false;
-    constexpr qint64 piece = 64 * 1024;
-    constexpr qint64 farthest = 4 * 1024 * 1024;
-    QByteArray buffer(piece, Qt::Uninitialized);
-    char before = 0;
-    for (qint64 at = offset; at < offset + farthest;) {
-        FileError error = FileError::None;
-        const qint64 got = file.ReadAt(at, buffer.data(), piece, error, reason);
+    QByteArray bytes;
+    for (qint64 offset = from; offset < to;) {
+        const qint64 want = std::min(Piece, to - offset);
+        const qsizetype old = bytes.size();
+        bytes.resize(old + want);
+        const qint64 got = read(offset, bytes.data() + old, want);
+        bytes.truncate(old + std::max<qint64>(got, 0));
         if (got <= 0)
-            return false;
-        const QByteArrayView bytes(buffer.constData(), got);
-        if (const qsizetype lf = bytes.indexOf('\n'); lf >= 0)
-            return (lf > 0 ? bytes[lf - 1] : before) != '\r';
-        before = bytes.back();
-        at += got;
+            break;
+        offset += got;
+        if (offset > at && bytes.indexOf('\n', std::max<qsizetype>(old, at - from)) >= 0)
+            break;
     }
-    return false;
+    // The data ends at its first Ctrl-Z, which is never before the refused byte.
+    bytes.truncate(DataLength(bytes));
+    return bytes;
 }
 
-// Whether `line` is word letters in UTF-8, at least one of them Cyrillic (two bytes): a line
-// that Windows-1251 reads as letters too, and whose LF was refused.
-bool IsUtf8Letters(QByteArrayView line)
+// How a UTF-8 reading sees a line.
+struct Utf8Line
 {
-    bool twoBytes = false;
-    for (qsizetype at = 0; at < line.size();) {
+    bool valid = true; // every byte part of a whole, valid character
+    bool beyondAscii = false;
+    std::optional<char32_t> at; // the character the given byte belongs to
+    std::optional<char32_t> firstRefused; // the first that is no word letter
+};
+
+Utf8Line ReadAsUtf8(QByteArrayView line, qsizetype refused, bool startsFile)
+{
+    Utf8Line seen;
+    qsizetype from = 0;
+    if (startsFile && line.startsWith(Utf8ByteOrderMark)) {
+        from = 3;
+        seen.beyondAscii = true;
+        if (refused < from)
+            seen.at = U'\uFEFF';
+    }
+    for (qsizetype at = from; at < line.size();) {
         const Utf8Character decoded = DecodeUtf8(line.sliced(at));
-        if (decoded.length == 0 || decoded.character > 0xFFFF
-            || !IsWordLetter(QChar(char16_t(decoded.character))))
-            return false;
-        twoBytes = twoBytes || decoded.length > 1;
+        if (decoded.length == 0) {
+            seen.valid = false;
+            return seen;
+        }
+        seen.beyondAscii = seen.beyondAscii || decoded.length > 1;
+        if (refused >= at && refused < at + decoded.length)
+            seen.at = decoded.character;
+        const bool letter = decoded.character <= 0xFFFF && IsWordLetter(QChar(char16_t(decoded.character)));
+        if (!letter && !seen.firstRefused)
+            seen.firstRefused = decoded.character;
         at += decoded.length;
     }
-    return twoBytes;
-}
-
-// The line that ends just before `offset`, from the file; empty when it cannot be read or is
-// longer than a few kilobytes.
-QByteArray LineBefore(const QString &path, qint64 offset)
-{
-    ReadOnlyFile file;
-    QString reason;
-    if (file.Open(path, reason) != FileError::None)
-        return {};
-    constexpr qint64 longest = 16 * 1024;
-    const qint64 from = std::max<qint64>(0, offset - longest);
-    QByteArray bytes(offset - from, Qt::Uninitialized);
-    FileError error = FileError::None;
-    if (file.ReadAt(from, bytes.data(), bytes.size(), error, reason) != bytes.size())
-        return {};
-    if (const qsizetype lf = bytes.lastIndexOf('\n'); lf >= 0)
-        return bytes.sliced(lf + 1);
-    return from == 0 ? bytes : QByteArray();
+    return seen;
 }
 
 } // namespace
 
-std::optional<char32_t> Utf8CharacterAt(const InvalidByte &invalid)
-{
-    if (invalid.format.utf8 || invalid.previous < 0)
-        return std::nullopt;
-    if (StartsWithByteOrderMark(invalid))
-        return U'\uFEFF';
-    const QByteArray sequence = char(invalid.previous) + invalid.following;
-    const Utf8Character decoded = DecodeUtf8(sequence);
-    if (decoded.length < 2 || decoded.character > 0xFFFF || !IsWordLetter(QChar(char16_t(decoded.character))))
-        return std::nullopt;
-    return decoded.character;
-}
-
-RefusalReading ExplainRefusal(const DictionaryFile &refused)
+RefusalReading ExplainRefusal(const InvalidByte &invalid, const ReadRefusedBytes &read)
 {
     RefusalReading reading;
-    const InvalidByte &invalid = refused.invalid;
-    if (refused.problem != FileProblem::InvalidText || refused.format != TextFormat())
+    if (invalid.format != TextFormat() || !read)
         return reading;
-    reading.utf8 = Utf8CharacterAt(invalid).has_value();
+    const qint64 from = std::max<qint64>(0, invalid.offset - ReachBack);
+    const QByteArray bytes = ReadLine(read, from, invalid.offset, invalid.offset + ReachOn);
+    const qsizetype refused = qsizetype(invalid.offset - from);
+    if (refused >= bytes.size())
+        return reading; // the file could not be read again
+    // The refused line, without its line end.
+    qsizetype start = refused > 0 ? bytes.lastIndexOf('\n', refused - 1) + 1 : 0;
+    if (start == 0 && from > 0) {
+        // A line longer than the reach: taken from the first character seen.
+        while (start < refused && (uchar(bytes[start]) & 0xC0) == 0x80)
+            ++start;
+    }
+    const qsizetype lf = bytes.indexOf('\n', refused);
+    const bool loneLf = lf > start && bytes[lf - 1] != '\r';
+    qsizetype end = lf >= 0 ? lf : bytes.size();
+    if (lf >= 0 && !loneLf && end > start)
+        --end; // the CR of CR LF
+    const QByteArrayView line = QByteArrayView(bytes).sliced(start, std::max(end, refused) - start);
+    const Utf8Line utf8 = ReadAsUtf8(line, refused - start, from + start == 0);
+
     if (invalid.byte == '\n') {
-        reading.lfLines = invalid.previous != '\r';
-        // A line of UTF-8 letters that Windows-1251 also reads as letters (и is D0 B8: Р, ё).
-        reading.utf8
-            = reading.utf8 || (reading.lfLines && IsUtf8Letters(LineBefore(refused.path, invalid.offset)));
-    } else if (reading.utf8)
-        reading.lfLines = LineEndsWithLoneLf(refused.path, invalid.offset);
+        // The line before a refused LF is letters in Windows-1251, which a reading with LF line
+        // ends takes; it is UTF-8 only when UTF-8 reads it as letters too (и is D0 B8: Р, ё).
+        reading.lfLines = true;
+        reading.utf8 = utf8.valid && utf8.beyondAscii && !utf8.firstRefused;
+        reading.looksUtf8 = reading.utf8;
+        return reading;
+    }
+    reading.looksUtf8 = utf8.valid && utf8.beyondAscii && utf8.at;
+    if (!reading.looksUtf8)
+        return reading;
+    reading.utf8Character = utf8.at;
+    reading.utf8Refuses = utf8.firstRefused;
+    if (!utf8.firstRefused) {
+        reading.utf8 = true;
+        reading.lfLines = loneLf;
+    }
     return reading;
 }

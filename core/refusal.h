@@ -1,31 +1,42 @@
 #pragma once
 
-#include "dictionary_file.h"
+#include "dictionary_parser.h"
 
+#include <QtGlobal>
+
+#include <functional>
 #include <optional>
 
-// Why a file refused in the ordinary format may still be a word list: UTF-8 text, or lines
-// ended with LF alone, or both. The window asks whether to read it that way.
+// What a file refused in the ordinary format holds where it was refused, and whether another
+// reading would take the refused line: UTF-8 text, or lines ended with LF alone, or both. The
+// read that refused the file works it out once (DictionaryFile::refusal); the window only turns
+// it into words and a question.
 struct RefusalReading
 {
-    // UTF-8 explains the refused character: the file starts with a UTF-8 byte-order mark, or
-    // the refused byte completes the UTF-8 sequence of a word letter.
+    // The refused line is UTF-8 text beyond ASCII, or the file starts with a UTF-8 byte-order
+    // mark there.
+    bool looksUtf8 = false;
+    // With `looksUtf8`: the UTF-8 character the refused byte belongs to (U+FEFF for the
+    // byte-order mark), and the first character of the line that a UTF-8 reading would refuse
+    // too, if any (a character that is no Russian or Latin letter).
+    std::optional<char32_t> utf8Character;
+    std::optional<char32_t> utf8Refuses;
+
+    // The reading to offer: UTF-8 takes the refused line, or an LF without a CR before it was
+    // refused, or (with `utf8`) ends the refused line.
     bool utf8 = false;
-    // An LF without a CR before it was refused, or (with `utf8`) ends the line of the refused
-    // character.
     bool lfLines = false;
 
     bool Explained() const { return utf8 || lfLines; }
-    // The reading to offer: lines ended by LF, a CR before it dropped (so CR LF still reads),
-    // in UTF-8 when that explains the refusal.
+    // Lines ended by LF, a CR before it dropped (so CR LF still reads), in UTF-8 when that
+    // explains the refusal.
     TextFormat Format() const { return {utf8, true}; }
 };
 
-// The UTF-8 character the refused byte of a Windows-1251 read belongs to, when UTF-8 explains
-// the refusal: the byte-order mark that starts the file, or a word letter whose sequence the
-// refused byte completes (its lead, the byte before, is a letter in Windows-1251).
-std::optional<char32_t> Utf8CharacterAt(const InvalidByte &invalid);
+// Up to `size` bytes of the refused data at `offset`: how many (fewer only at its end), or -1.
+using ReadRefusedBytes = std::function<qint64(qint64 offset, char *buffer, qint64 size)>;
 
-// What explains the refusal of a file read in the ordinary format; nothing for any other
-// result. May read a little more of the file to find where the refused line ends.
-RefusalReading ExplainRefusal(const DictionaryFile &refused);
+// What explains `invalid`, a refusal of the ordinary format, from its line, which `read` gives
+// (a few kilobytes of it before the refused byte and up to some megabytes after). Nothing for a
+// refusal in any other format.
+RefusalReading ExplainRefusal(const InvalidByte &invalid, const ReadRefusedBytes &read);

@@ -1,11 +1,14 @@
 #include "UMain.h"
 #include "application.h"
+#include "dictionary.h"
 #include "ready_dictionaries.h"
 #include "screen_fit.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -15,9 +18,9 @@
 
 #include <functional>
 
-// The load's file dialog on a small screen at twice the scale (run with QT_SCALE_FACTOR=2 on a
-// 1280 × 800 screen): it stays on the screen, and the side panel, the ready-made dictionaries'
-// names and their sizes show whole.
+// The file dialogs on a small screen at twice the scale (run with QT_SCALE_FACTOR=2 on a
+// 1280 × 800 screen): they stay on the screen; the load's side panel, the ready-made
+// dictionaries' names and their sizes show whole.
 class TestDialogFit final : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,22 @@ class TestDialogFit final : public QObject
             });
         }
         return false;
+    }
+
+    // The dialog and every control it shows lie within the screen's free area.
+    static void VerifyOnScreen(QFileDialog *dialog)
+    {
+        const QRect screen = dialog->screen()->availableGeometry();
+        const QRect frame = dialog->frameGeometry();
+        QVERIFY2(screen.contains(frame),
+            qPrintable(
+                u"%1,%2 %3×%4"_qs.arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        for (QWidget *control : dialog->findChildren<QWidget *>()) {
+            if (control->isVisible()
+                && (qobject_cast<QPushButton *>(control) || qobject_cast<QComboBox *>(control)))
+                QVERIFY2(screen.contains(QRect(control->mapToGlobal(QPoint()), control->size())),
+                    qPrintable(control->objectName()));
+        }
     }
 
     static int TextWidth(const QAbstractItemView *view, const QString &text, bool withIcon)
@@ -61,16 +80,7 @@ private slots:
         bool shown = false;
         m_onShown = [&](QFileDialog *dialog) {
             shown = true;
-            const QRect screen = dialog->screen()->availableGeometry();
-            QVERIFY2(screen.contains(dialog->frameGeometry()),
-                qPrintable(u"%1,%2 %3×%4"_qs.arg(dialog->frameGeometry().x())
-                               .arg(dialog->frameGeometry().y())
-                               .arg(dialog->frameGeometry().width())
-                               .arg(dialog->frameGeometry().height())));
-            for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
-                if (button->isVisible())
-                    QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint()), button->size())));
-            }
+            VerifyOnScreen(dialog);
             const auto [sidebar, files, splitter] = PartsOf(*dialog);
             QVERIFY(sidebar && files && splitter);
             for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
@@ -90,6 +100,32 @@ private slots:
                 QVERIFY2(TextWidth(files, size, false) <= header->sectionSize(1), qPrintable(size));
         };
         QTest::mouseClick(form.findChild<QPushButton *>(u"BtnLoad"_qs), Qt::LeftButton);
+        QVERIFY(shown);
+    }
+
+    // «Сохранить…» of «Найденные слова»: its file types and «Отмена» on the screen too.
+    void saveDialogFitsTheScreen()
+    {
+        TMainForm form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.TheDictionary().ReplaceAll({u"кот"_qs, u"сок"_qs, u"ток"_qs});
+        form.findChild<QLineEdit *>(u"EdWord"_qs)->setText(u"кот"_qs);
+        QTest::mouseClick(form.findChild<QPushButton *>(u"BtnMain"_qs), Qt::LeftButton);
+        QTest::keyClick(form.windowHandle(), Qt::Key_L, Qt::ControlModifier);
+        QWidget *found = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"FoundWordsForm")
+                found = window;
+        }
+        QVERIFY(found && found->isVisible());
+        bool shown = false;
+        m_onShown = [&](QFileDialog *dialog) {
+            shown = true;
+            QCOMPARE(dialog->objectName(), u"DiaSave"_qs);
+            VerifyOnScreen(dialog);
+        };
+        QTest::mouseClick(found->findChild<QPushButton *>(u"BtnSave"_qs), Qt::LeftButton);
         QVERIFY(shown);
     }
 };

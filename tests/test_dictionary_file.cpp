@@ -693,7 +693,8 @@ private slots:
         QTest::newRow("Windows-1251 digit") << Kot + CrLf + "1" << false << false;
         QTest::newRow("Windows-1251 lone CR") << Kot + "\r" + Dom << false << false;
         QTest::newRow("UTF-8 é is no word letter") << QByteArray("\xC3\xA9\n") << false << false;
-        QTest::newRow("UTF-8 dash") << KotUtf8 + "\xE2\x80\x94" << true << false; // refused at к
+        // Refused at к; UTF-8 would refuse the dash in its line.
+        QTest::newRow("UTF-8 dash") << KotUtf8 + "\xE2\x80\x94" << false << false;
         QTest::newRow("UTF-16LE") << QByteArray("\xFF\xFE\x3A\x04", 4) << false << false;
         QTest::newRow("valid file") << Kot + CrLf + Dom << false << false;
     }
@@ -708,7 +709,7 @@ private slots:
         const QString path = dir.filePath(u"словарь.txt"_qs);
         WriteFile(path, bytes);
         const DictionaryFile refused = ReadDictionaryFile(path);
-        const RefusalReading reading = ExplainRefusal(refused);
+        const RefusalReading reading = refused.refusal;
         QCOMPARE(reading.utf8, utf8);
         QCOMPARE(reading.lfLines, lfLines);
         QCOMPARE(reading.Explained(), utf8 || lfLines);
@@ -717,7 +718,7 @@ private slots:
         // The offered reading loads the file, or refuses it with no further question.
         QCOMPARE(reading.Format(), (TextFormat{utf8, true}));
         const DictionaryFile again = ReadDictionaryFile(path, {}, reading.Format());
-        QVERIFY(again.IsValid() || !ExplainRefusal(again).Explained());
+        QVERIFY(again.IsValid() || !again.refusal.Explained());
     }
 
     // A refusal in another reading is explained no further.
@@ -728,8 +729,8 @@ private slots:
         WriteFile(path, KotUtf8 + "\n2");
         const DictionaryFile refused = ReadDictionaryFile(path, {}, Utf8Lf);
         QCOMPARE(refused.problem, FileProblem::InvalidText);
-        QVERIFY(!ExplainRefusal(refused).Explained());
-        QVERIFY(!Utf8CharacterAt(refused.invalid));
+        QVERIFY(!refused.refusal.Explained());
+        QVERIFY(!refused.refusal.looksUtf8);
     }
 
     // Another program changes the file while the second pass reads it: the load ends in an

@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(ToolTipAt(below), u"В словаре 20 строк"_qs);
         lines = QStringList(1001, QString());
         TheDictionary().ReplaceAll(lines);
-        QCOMPARE(ToolTipAt(below), u"В словаре 1 001 строка"_qs);
+        QCOMPARE(ToolTipAt(below), u"В словаре 1\u00A0001 строка"_qs);
         TheDictionary().Clear();
         QCOMPARE(ToolTipAt(below), u"Словарь пуст"_qs);
     }

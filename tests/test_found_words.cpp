@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(listed.model.index(1, 0).data().toString().size(), DisplayLength + 1);
         QCOMPARE(listed.model.WholeText(1).value(), huge);
         QCOMPARE(WholeTextOfRows(listed.model, {{2, 3}, {0, 1}}), huge + u"\nо"_qs);
-        QCOMPARE(listed.model.index(0, 0).data().toString(), u"100 000 букв — 1 слово"_qs);
+        QCOMPARE(listed.model.index(0, 0).data().toString(), u"100\u00A0000 букв — 1 слово"_qs);
     }
 
     void groupHeaders_data()
@@ -305,7 +305,8 @@ private slots:
         QTest::newRow("2, 3") << qsizetype(2) << qsizetype(3) << u"2 буквы — 3 слова"_qs;
         QTest::newRow("21, 21") << qsizetype(21) << qsizetype(21) << u"21 буква — 21 слово"_qs;
         QTest::newRow("111, 111") << qsizetype(111) << qsizetype(111) << u"111 букв — 111 слов"_qs;
-        QTest::newRow("4, 1 234 567") << qsizetype(4) << qsizetype(1234567) << u"4 буквы — 1 234 567 слов"_qs;
+        QTest::newRow("4, 1 234 567")
+            << qsizetype(4) << qsizetype(1234567) << u"4 буквы — 1\u00A0234\u00A0567 слов"_qs;
     }
 
     void groupHeaders()

@@ -1,7 +1,10 @@
 // «Найденные слова»: opened by Ctrl+L after a count, following the counts, and leading back to
 // the dictionary; its input is delivered the way the window system delivers it.
 #include "dictionary_file.h"
+#include "elided_label.h"
+#include "found_words_model.h"
 #include "model_rows.h"
+#include "russian_plural.h"
 #include "save_texts.h"
 #include "test_files.h"
 #include "when_shown.h"
@@ -14,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
+#include <algorithm>
 #include <memory>
 #include <sys/resource.h>
 
@@ -37,7 +41,7 @@ class TestFoundWordsWindow : public WindowFixture
         return control;
     }
     QListView *MemFound() { return FoundControl<QListView>("MemFound"); }
-    QString Summary() { return FoundControl<QLabel>("LblSummary")->text(); }
+    QString Summary() { return FoundControl<ElidedLabel>("LblSummary")->FullText(); }
 
     void Count(const QString &word)
     {
@@ -448,6 +452,191 @@ private slots:
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
         QCOMPARE(ToolTipOverList(3), QString());
+    }
+
+    // «Посчитать» clicked in the main window with the list open: the list follows the count where
+    // it stands, the main window keeps the focus, and its keys work at once.
+    void aNewCountLeavesTheFocusInTheMainWindow()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const auto click = [&](const char *name) {
+            QPushButton *button = Button(name);
+            QTest::mouseClick(
+                form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form, button->rect().center()));
+        };
+        click("BtnCon");
+        QVERIFY(InEditMode());
+        EdWord()->setText(u"стока"_qs);
+        click("BtnMain");
+        QVERIFY(InResultMode());
+        QCOMPARE(Found()->windowTitle(), u"Найденные слова — «стока»"_qs);
+        QVERIFY(Found()->isVisible());
+        QTest::qWait(50); // time for an activation, had one been asked for
+        QCOMPARE(QApplication::activeWindow(), form);
+        const int before = MemVoc()->currentIndex().row();
+        QTest::keyClick(form->windowHandle(), Qt::Key_F3);
+        const int after = MemVoc()->currentIndex().row();
+        QVERIFY2(after != before, qPrintable(u"%1 → %2"_qs.arg(before).arg(after)));
+        QVERIFY(TheDictionary().IsMarked(after));
+        // Ctrl+L still brings the list to the front.
+        QTest::keyClick(form->windowHandle(), Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitForWindowActive(Found()));
+    }
+
+    void escCloses_data()
+    {
+        QTest::addColumn<QString>("control"); // that has the focus
+        QTest::newRow("the list") << u"MemFound"_qs;
+        QTest::newRow("«от»") << u"SpnFrom"_qs;
+        QTest::newRow("«Содержит буквы»") << u"EdLetters"_qs;
+        QTest::newRow("«Копировать»") << u"BtnCopy"_qs;
+    }
+
+    void escCloses()
+    {
+        QFETCH(QString, control);
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        Found()->findChild<QWidget *>(control)->setFocus();
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Escape);
+        QVERIFY(Found()->isHidden());
+        QVERIFY(InResultMode());
+    }
+
+    // Up, Down, Page Up, Page Down, Home and End land on words only; the first word is current
+    // as the list opens and whenever a filter changes it.
+    void keysMoveOverWordsOnly()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"стока"_qs);
+        PressCtrlL();
+        QAbstractItemModel *model = MemFound()->model();
+        const auto currentWord = [&] {
+            const QModelIndex current = MemFound()->currentIndex();
+            return current.isValid() && !current.data(FoundWordsModel::HeaderRole).toBool()
+                ? current.data().toString()
+                : u"(no word)"_qs;
+        };
+        QCOMPARE(QApplication::focusWidget(), MemFound());
+        QCOMPARE(currentWord(), u"стока"_qs);
+        QVERIFY(MemFound()->selectionModel()->isSelected(MemFound()->currentIndex()));
+
+        QStringList words;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (!model->index(row, 0).data(FoundWordsModel::HeaderRole).toBool())
+                words.append(model->index(row, 0).data().toString());
+        }
+        QStringList down{currentWord()};
+        for (qsizetype i = 1; i < words.size() + 2; ++i) {
+            QTest::keyClick(Found()->windowHandle(), Qt::Key_Down);
+            if (currentWord() != down.constLast())
+                down.append(currentWord());
+        }
+        QCOMPARE(down, words); // every word in turn, no header between, and none past the last
+        QStringList up{currentWord()};
+        for (qsizetype i = 1; i < words.size() + 2; ++i) {
+            QTest::keyClick(Found()->windowHandle(), Qt::Key_Up);
+            if (currentWord() != up.constLast())
+                up.append(currentWord());
+        }
+        std::reverse(up.begin(), up.end());
+        QCOMPARE(up, words);
+
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_End);
+        QCOMPARE(currentWord(), words.constLast());
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Home);
+        QCOMPARE(currentWord(), words.constFirst());
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_PageDown);
+        QVERIFY(words.contains(currentWord()));
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_PageUp);
+        QCOMPARE(currentWord(), words.constFirst());
+
+        // A filter changes the list: its first word is current.
+        FoundControl<QSpinBox>("SpnTo")->setValue(3);
+        QCOMPARE(currentWord(), u"кот"_qs);
+        QCOMPARE(MemFound()->currentIndex().row(), 1);
+        // Enter still goes back to the dictionary.
+        Found()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Found()));
+        MemFound()->setFocus();
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Down);
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Return);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(MemVoc()->currentIndex().data().toString(), u"Ток"_qs);
+    }
+
+    // «Содержит буквы» is ours: the usual edit keys work there, and a paste keeps its letters.
+    void lettersTakeTheEditKeys()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"стока"_qs);
+        PressCtrlL();
+        auto *letters = FoundControl<QLineEdit>("EdLetters");
+        letters->setFocus();
+        QWindow *window = Found()->windowHandle();
+        for (QChar c : u"ко"_qs)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), u"ко"_qs);
+        QTest::keyClick(window, Qt::Key_X, Qt::ControlModifier);
+        QCOMPARE(letters->text(), QString());
+        QCOMPARE(Rows(*MemFound()->model()).size(), 12); // every word again
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(letters->text(), u"ко"_qs);
+
+        clipboard->setText(u"т 1-с!\nТ"_qs);
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(letters->text(), u"котсТ"_qs);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(letters->text(), u"ко"_qs);
+        // The context menu's «Вставить» keeps the letters too.
+        clipboard->setText(u"т, с"_qs);
+        letters->paste();
+        QCOMPARE(letters->text(), u"котс"_qs);
+        QCOMPARE(Summary(), u"Найдено: 8. Длина: от 2 до 5. Показано: 1 из 8."_qs);
+        // Typed, a digit is still dropped.
+        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_1, u"1"_qs, Qt::NoModifier);
+        QCOMPARE(letters->text(), u"котс"_qs);
+    }
+
+    // Numbers of seven digits at the window's narrowest: the summary stays one line, cut short
+    // with the whole text on hover, and the filters below it stay put as it changes.
+    void summaryStaysOneLine()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        Found()->resize(Found()->minimumSizeHint().width(), Found()->height());
+        QTest::qWait(20);
+        auto *summary = FoundControl<ElidedLabel>("LblSummary");
+        auto *from = FoundControl<QSpinBox>("SpnFrom");
+        const int oneLine = summary->height();
+        const QPoint filters = from->pos();
+        const QString wide = u"Найдено: %1. Длина: от 2 до 24. Показано: %2 из %1."_qs.arg(
+            GroupedNumber(1254215), GroupedNumber(1206492));
+        summary->SetFullText(wide);
+        QTest::qWait(20);
+        QVERIFY2(summary->fontMetrics().horizontalAdvance(wide) > summary->width(),
+            "the test needs a narrow window");
+        QCOMPARE(summary->height(), oneLine);
+        QVERIFY(summary->height() < 2 * summary->fontMetrics().lineSpacing());
+        QCOMPARE(from->pos(), filters);
+        QVERIFY(summary->text().endsWith(u'…'));
+        QVERIFY(wide.startsWith(summary->text().chopped(1)));
+        QCOMPARE(summary->toolTip(), wide);
+        // Widened to fit, it shows the whole text and no tooltip.
+        Found()->resize(summary->fontMetrics().horizontalAdvance(wide) + 100, Found()->height());
+        QTRY_COMPARE(summary->text(), wide);
+        QCOMPARE(summary->toolTip(), QString());
     }
 
     void closesWithTheMainWindow()

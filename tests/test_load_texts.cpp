@@ -2,6 +2,8 @@
 #include "load_texts.h"
 #include "message_boxes.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(FileProblem)
@@ -40,10 +42,10 @@ private slots:
             << u"Файл «/д/с.txt» изменился во время чтения. Словарь не изменён."_qs;
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
                                  << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
-                                    u"4 294 967 295 букв."_qs;
+                                    u"4\u00A0294\u00A0967\u00A0295 букв."_qs;
         QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
                                         << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
-                                           u"2 147 483 647 строк."_qs;
+                                           u"2\u00A0147\u00A0483\u00A0647 строк."_qs;
     }
 
     void reasonsAreRussian()
@@ -105,13 +107,6 @@ private slots:
                                                 << QByteArray("\n") << u"Строка 1: LF (U+000A)."_qs;
         QTest::newRow("a quote after a letter is no UTF-8")
             << false << 1 << 0xBB << 0xBB << 0xF2 << QByteArray("\xBB\r\n") << u"Строка 1: «»» (U+00BB)."_qs;
-        // «к» in UTF-8 is D0 BA: Р, then є, which is no word letter. The details name the letter
-        // the file holds, not є.
-        QTest::newRow("UTF-8") << false << 1 << 0xBA << 0x454 << 0xD0 << QByteArray("\xBA\xD0\xBE")
-                               << u"Строка 1: «к» (U+043A).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
-        QTest::newRow("UTF-8 byte-order mark")
-            << false << 1 << 0xBB << 0xBB << 0xEF << QByteArray("\xBB\xBF\xD0")
-            << u"Строка 1: метка порядка байтов (U+FEFF).\nПохоже, файл в кодировке UTF-8. "_qs + fix;
         // Read as UTF-8: the character is the one decoded, and there is no hint.
         QTest::newRow("digit in UTF-8")
             << true << 2 << int('7') << int('7') << 0xBA << QByteArray("7") << u"Строка 2: «7» (U+0037)."_qs;
@@ -141,6 +136,84 @@ private slots:
         invalid.previous = previous;
         invalid.following = following;
         QCOMPARE(InvalidFileDetails(invalid), details);
+    }
+
+    // Files refused in the ordinary format, read as the load reads them: what the details name,
+    // and the question, if one comes. UTF-8 names the character the file holds, and a question
+    // comes only where another reading takes the refused line.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("question"); // empty: none
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
+        const QString utf8 = u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+        const QString notLetter
+            = u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
+              u"русские и латинские буквы."_qs;
+        const QString inLine
+            = u"\nПохоже, файл в кодировке UTF-8, но и в ней в этой строке недопустимый символ: "_qs;
+        const QString askUtf8 = u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
+        const QString askUtf8Lf
+            = u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
+        const QString askLf = u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
+        const QByteArray mixed = u"αβγ\nstraße\nкот\n"_qs.toUtf8();
+        const QByteArray mixedCrLf = u"αβγ\r\nstraße\r\nкот\r\n"_qs.toUtf8();
+        const QString alpha = u"Строка 1: «α» (U+03B1)."_qs;
+        QTest::newRow("Greek, German, Russian, LF") << mixed << alpha + notLetter << QString();
+        QTest::newRow("Greek, German, Russian, CR LF") << mixedCrLf << alpha + notLetter << QString();
+        const QString mark = u"Строка 1: метка порядка байтов (U+FEFF)."_qs;
+        QTest::newRow("Greek, LF, byte-order mark")
+            << bom + mixed << mark + inLine + u"«α» (U+03B1)."_qs << QString();
+        QTest::newRow("Greek, CR LF, byte-order mark")
+            << bom + mixedCrLf << mark + inLine + u"«α» (U+03B1)."_qs << QString();
+        const QString eszett = u"Строка 1: «ß» (U+00DF)."_qs;
+        QTest::newRow("German, LF") << u"straße\nкот\n"_qs.toUtf8() << eszett + notLetter << QString();
+        QTest::newRow("German, CR LF") << u"straße\r\nкот\r\n"_qs.toUtf8() << eszett + notLetter << QString();
+        QTest::newRow("German, CR LF, byte-order mark")
+            << bom + u"straße\r\n"_qs.toUtf8() << mark + inLine + u"«ß» (U+00DF)."_qs << QString();
+        const QString ka = u"Строка 1: «к» (U+043A)."_qs;
+        QTest::newRow("Russian, LF") << u"кот\nсад\n"_qs.toUtf8() << ka + utf8 << askUtf8Lf;
+        QTest::newRow("Russian, CR LF") << u"кот\r\nсад\r\n"_qs.toUtf8() << ka + utf8 << askUtf8;
+        QTest::newRow("Russian, LF, byte-order mark")
+            << bom + u"кот\nсад"_qs.toUtf8() << mark + utf8 << askUtf8Lf;
+        QTest::newRow("Russian, CR LF, byte-order mark")
+            << bom + u"кот\r\nсад\r\n"_qs.toUtf8() << mark + utf8 << askUtf8;
+        QTest::newRow("Russian, then a digit in its line")
+            << u"кот1\r\n"_qs.toUtf8() << ka + inLine + u"«1» (U+0031)."_qs << QString();
+        QTest::newRow("Russian on line 1 234") << QByteArray("a\r\n").repeated(1233) + u"ёж\r\n"_qs.toUtf8()
+                                               << u"Строка 1\u00A0234: «ё» (U+0451)."_qs + utf8 << askUtf8;
+        // кот, сад1 in Windows-1251.
+        QTest::newRow("Windows-1251, CR LF, a digit") << QByteArray("\xEA\xEE\xF2\r\n\xF1\xE0\xE4\x31\r\n")
+                                                      << u"Строка 2: «1» (U+0031)."_qs << QString();
+        QTest::newRow("Windows-1251, LF")
+            << QByteArray("\xEA\xEE\xF2\n\xF1\xE0\xE4")
+            << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix << askLf;
+    }
+
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, details);
+        QFETCH(QString, question);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        const DictionaryFile refused = ReadDictionaryFile(path);
+        QCOMPARE(refused.problem, FileProblem::InvalidText);
+        QCOMPARE(InvalidFileDetails(refused.invalid, refused.refusal), details);
+        QCOMPARE(ReadingQuestion(refused.refusal), question);
+        QCOMPARE(refused.refusal.Explained(), !question.isEmpty());
+        // What is offered reads the file.
+        if (refused.refusal.Explained())
+            QVERIFY(ReadDictionaryFile(path, {}, refused.refusal.Format()).IsValid());
+        // Bytes in memory are explained alike.
+        const DictionaryFile parsed = ParseDictionaryBytes(bytes);
+        QCOMPARE(InvalidFileDetails(parsed.invalid, parsed.refusal), details);
     }
 };
 

@@ -33,7 +33,7 @@ private slots:
     {
         QTest::addColumn<qint64>("n");
         QTest::addColumn<QString>("expected");
-        const QChar nb(u' ');
+        const QChar nb(0xA0);
         QTest::newRow("0") << qint64(0) << u"0"_qs;
         QTest::newRow("999") << qint64(999) << u"999"_qs;
         QTest::newRow("1000") << qint64(1000) << u"1"_qs + nb + u"000"_qs;

@@ -170,7 +170,7 @@ private slots:
                 QTRY_VERIFY(refusal->seen);
                 QCOMPARE(edit->text(), before);
                 const Dialogs::Shown &box = *refusal;
-                QCOMPARE(box.text, u"Слово слишком длинное: не больше 100 000 букв."_qs);
+                QCOMPARE(box.text, u"Слово слишком длинное: не больше 100\u00A0000 букв."_qs);
                 QCOMPARE(box.icon, QMessageBox::NoIcon);
                 QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
                 QCOMPARE(box.title, ApplicationTitle());

@@ -233,14 +233,15 @@ void TMainForm::BtnLoadClick()
 
     DictionaryFile file = m_load->Run(m_lastFile);
     if (file.problem == FileProblem::InvalidText) {
-        ShowInvalidFile(this, InvalidFileDetails(file.invalid));
+        ShowInvalidFile(this, InvalidFileDetails(file.invalid, file.refusal));
         // A UTF-8 list or one with LF-only line ends may still be read, if the person wants it.
-        const RefusalReading reading = ExplainRefusal(file);
+        // The read has found out which: nothing here reads the file.
+        const RefusalReading reading = file.refusal;
         if (!reading.Explained() || !AskYesNo(this, ReadingQuestion(reading)))
             return;
         file = m_load->Run(m_lastFile, reading.Format());
         if (file.problem == FileProblem::InvalidText) {
-            ShowInvalidFile(this, InvalidFileDetails(file.invalid));
+            ShowInvalidFile(this, InvalidFileDetails(file.invalid, file.refusal));
             return;
         }
     }
@@ -291,21 +292,27 @@ void TMainForm::BtnMainClick()
 
     SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
     m_countedWord = word;
+    // An open list follows the count where it stands: the person goes on in this window.
     if (m_foundWords && m_foundWords->isVisible())
-        ShowFoundWords();
+        ListFoundWords();
+}
+
+void TMainForm::ListFoundWords()
+{
+    // Result mode: the marks are the count's, on the dictionary as it was counted.
+    m_foundWords->SetWords(
+        m_countedWord, FoundWords(m_dictionary->Store(), m_dictionary->ShareText(), m_dictionary->Marks()));
+    m_listedEdition = m_dictionary->Edition();
 }
 
 void TMainForm::ShowFoundWords()
 {
     if (!m_foundWords) {
-        m_foundWords = new TFoundWordsForm(this, [this](QChar &key) { EdWordKeyPress(key); });
+        m_foundWords = new TFoundWordsForm(this);
         connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
         m_foundWords->PlaceBeside(frameGeometry());
     }
-    // Result mode: the marks are the count's, on the dictionary as it was counted.
-    m_foundWords->SetWords(
-        m_countedWord, FoundWords(m_dictionary->Store(), m_dictionary->ShareText(), m_dictionary->Marks()));
-    m_listedEdition = m_dictionary->Edition();
+    ListFoundWords();
     m_foundWords->show();
     m_foundWords->raise();
     m_foundWords->activateWindow();

@@ -56,8 +56,10 @@ private:
     // Edit mode (true) enables the editing controls; result mode shows the count.
     void SetEditMode(bool edit);
 
-    // Ctrl+L in result mode: «Найденные слова» lists the count's words.
+    // Ctrl+L in result mode: «Найденные слова» lists the count's words and comes to the front.
     void ShowFoundWords();
+    // Gives «Найденные слова» the count's words, leaving it where it stands.
+    void ListFoundWords();
     // A word chosen there, whose text started at `start` in the lines it was listed from: the
     // dictionary selects its line.
     void FoundWordChosen(qsizetype start, const QString &word);

@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "elided_label.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
@@ -10,19 +11,51 @@
 #include "save_texts.h"
 #include "screen_fit.h"
 #include "word_edit.h"
+#include "words.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QValidator>
+
+#include <algorithm>
 
 namespace {
+
+QString LettersOf(QStringView text)
+{
+    QString letters;
+    for (QChar c : text) {
+        if (IsWordLetter(c))
+            letters.append(c);
+    }
+    return letters;
+}
+
+// «Содержит буквы» holds letters only, however text comes in: WordEdit's own pastes keep the
+// letters before they insert them, and this catches the rest (the context menu's «Вставить»).
+class LettersOnly final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &pos) const override
+    {
+        if (std::all_of(input.cbegin(), input.cend(), IsWordLetter))
+            return Acceptable;
+        pos = int(LettersOf(QStringView(input).first(std::clamp<qsizetype>(pos, 0, input.size()))).size());
+        input = LettersOf(input);
+        return Acceptable;
+    }
+};
 
 // A group's header: its text in bold, and beside it a bar as long, next to the longest, as
 // the group has words shown. Words are rows as in any RowView.
@@ -66,19 +99,17 @@ public:
 
 } // namespace
 
-TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys)
-    : QWidget(nullptr),
-      m_mainWindow(mainWindow)
+TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    CreateControls(std::move(letterKeys));
+    CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
 }
 
-void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
+void TFoundWordsForm::CreateControls()
 {
     resize(440, 560);
     const auto named = [](QWidget *control, const char *name) {
@@ -86,10 +117,9 @@ void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
         return control;
     };
 
-    LblSummary = new QLabel(this);
+    // One line whatever it says, so that the controls below stay put as the filters change it.
+    LblSummary = new ElidedLabel(this);
     named(LblSummary, "LblSummary");
-    LblSummary->setTextFormat(Qt::PlainText);
-    LblSummary->setWordWrap(true);
 
     SpnFrom = new QSpinBox(this);
     named(SpnFrom, "SpnFrom");
@@ -97,7 +127,14 @@ void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
     named(SpnTo, "SpnTo");
     EdLetters = new WordEdit(this);
     named(EdLetters, "EdLetters");
-    EdLetters->SetKeyPressHandler(std::move(letterKeys));
+    // Not one of the window's design fields: letters go in, and the usual edit keys (Ctrl+A, C, X,
+    // V, Z, which type control characters) work as in any field.
+    EdLetters->SetKeyPressHandler([](QChar &key) {
+        if (key.unicode() >= 0x20 && key.unicode() != 0x7F)
+            key = FilterTypedChar(key);
+    });
+    EdLetters->SetPasteRule(LettersOf);
+    EdLetters->setValidator(new LettersOnly(EdLetters));
     auto *lblFrom = new QLabel(FoundText::LengthFrom, this);
     lblFrom->setBuddy(SpnFrom);
     auto *lblTo = new QLabel(FoundText::LengthTo, this);
@@ -190,10 +227,14 @@ void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
         control->setEnabled(any);
     MemFound->setVisible(any);
     LblNothing->setVisible(!any);
-    if (any) {
-        MemFound->scrollToTop();
+    if (any)
         MemFound->setFocus(Qt::OtherFocusReason);
-    }
+    ListChanged();
+}
+
+void TFoundWordsForm::ListChanged()
+{
+    MemFound->SelectFirst();
     ShowSummary();
 }
 
@@ -220,12 +261,12 @@ void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
 void TFoundWordsForm::FilterChanged()
 {
     m_model->SetFilter(SpnFrom->value(), SpnTo->value(), EdLetters->text());
-    ShowSummary();
+    ListChanged();
 }
 
 void TFoundWordsForm::ShowSummary()
 {
-    LblSummary->setText(FoundSummary(m_model->Words()));
+    LblSummary->SetFullText(FoundSummary(m_model->Words()));
 }
 
 void TFoundWordsForm::MemFoundActivated(const QModelIndex &index)
@@ -249,6 +290,17 @@ void TFoundWordsForm::closeEvent(QCloseEvent *event)
     // Closed, it lets go of its words: the next Ctrl+L lists the count afresh.
     m_model->SetWords(FoundWords());
     QWidget::closeEvent(event);
+}
+
+void TFoundWordsForm::keyPressEvent(QKeyEvent *event)
+{
+    // As every other secondary window: Esc, which no control here takes, closes it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFoundWordsForm::BtnCopyClick()
@@ -279,6 +331,7 @@ void TFoundWordsForm::Save()
             filters.append(type.nameFilter);
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
+        FitFileDialogToScreen(*DiaSave);
     }
     DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);

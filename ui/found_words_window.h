@@ -8,6 +8,7 @@
 class FoundWordsModel;
 class RowView;
 class QFileDialog;
+class ElidedLabel;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -17,20 +18,23 @@ class QSpinBox;
 // the main one; it keeps its list until it is given another.
 //
 // Its controls (each control's objectName is its name):
-//   LblSummary       «Найдено: …», and «Показано: …» while a filter hides words
+//   LblSummary       «Найдено: …», and «Показано: …» while a filter hides words: one line, cut
+//                    short where it does not fit, with the whole text on hover
 //   SpnFrom, SpnTo   «Длина от … до …»
-//   EdLetters        «Содержит буквы»
-//   MemFound         the list: a header row for each length, then its words
+//   EdLetters        «Содержит буквы»: takes letters and the usual edit keys; a paste keeps its
+//                    letters only
+//   MemFound         the list: a header row for each length, then its words; the keys move over
+//                    the words only, and the first word is current whenever the list changes
 //   LblNothing       «Ничего не найдено.», in the list's place when the count found nothing
 //   BtnCopy, BtnSave «Копировать», «Сохранить…»
 //   DiaSave          the save file dialog, made at the first save
+// Esc closes the window.
 class TFoundWordsForm final : public QWidget
 {
     Q_OBJECT
 
 public:
-    // `letterKeys` filters what is typed into «Содержит буквы», as the main window's fields do.
-    TFoundWordsForm(QWidget *mainWindow, WordEdit::KeyPressHandler letterKeys);
+    explicit TFoundWordsForm(QWidget *mainWindow);
 
     // Lists the words that `word` found, every one shown, the filters open to all of them.
     void SetWords(const QString &word, FoundWords words);
@@ -47,9 +51,12 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void CreateControls(WordEdit::KeyPressHandler letterKeys);
+    void CreateControls();
+    // The list shown anew: its first word current.
+    void ListChanged();
     void FilterChanged();
     void ShowSummary();
     void MemFoundActivated(const QModelIndex &index);
@@ -58,7 +65,7 @@ private:
     // Asks where, writes the shown words there and says why when it could not.
     void Save();
 
-    QLabel *LblSummary = nullptr;
+    ElidedLabel *LblSummary = nullptr;
     QSpinBox *SpnFrom = nullptr;
     QSpinBox *SpnTo = nullptr;
     WordEdit *EdLetters = nullptr;

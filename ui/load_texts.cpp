@@ -87,31 +87,39 @@ QString CharacterInWords(char32_t c)
     return u"«%1» (%2)"_qs.arg(text, code);
 }
 
-// What the refused character is, in words; a byte the encoding lacks by its value. For a
-// Windows-1251 read of UTF-8 text, the UTF-8 character the file holds there.
-QString RefusedCharacterInWords(const InvalidByte &invalid)
+// What the refused character is, in words; a byte the encoding lacks by its value. Where the
+// line is UTF-8, the UTF-8 character the file holds there.
+QString RefusedCharacterInWords(const InvalidByte &invalid, const RefusalReading &refusal)
 {
-    const std::optional<char32_t> utf8 = Utf8CharacterAt(invalid);
-    if (!utf8 && !invalid.decodable) {
+    if (refusal.utf8Character)
+        return CharacterInWords(*refusal.utf8Character);
+    if (!invalid.decodable) {
         return (invalid.format.utf8 ? u"байт 0x%1, с которого не начинается символ UTF-8"_qs
                                     : u"байт 0x%1, которого нет в кодировке Windows-1251"_qs)
             .arg(QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper());
     }
-    return CharacterInWords(utf8.value_or(invalid.character));
+    return CharacterInWords(invalid.character);
 }
 
 } // namespace
 
-QString InvalidFileDetails(const InvalidByte &invalid)
+QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &refusal)
 {
-    QString text = u"Строка %1: %2."_qs.arg(invalid.line).arg(RefusedCharacterInWords(invalid));
+    QString text
+        = u"Строка %1: %2."_qs.arg(GroupedNumber(invalid.line), RefusedCharacterInWords(invalid, refusal));
     const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
     if (invalid.format != TextFormat())
         return text;
-    if (Utf8CharacterAt(invalid))
-        text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
-    else if (invalid.byte == '\n' && invalid.previous != '\r')
+    if (invalid.byte == '\n' && invalid.previous != '\r')
         text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
+    else if (refusal.looksUtf8 && refusal.utf8Refuses && refusal.utf8Refuses == refusal.utf8Character)
+        text += u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
+                u"русские и латинские буквы."_qs;
+    else if (refusal.looksUtf8 && refusal.utf8Refuses)
+        text += u"\nПохоже, файл в кодировке UTF-8, но и в ней в этой строке недопустимый символ: %1."_qs.arg(
+            CharacterInWords(*refusal.utf8Refuses));
+    else if (refusal.looksUtf8)
+        text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
     return text;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QString>
 
 struct DictionaryFile;
 struct InvalidByte;
-struct RefusalReading;
 
 // The texts of loading a dictionary: the warning before, the progress dialog, the refusal and
 // what the error box says when a file gave no dictionary.
@@ -23,9 +24,10 @@ inline const QString Cancel = QStringLiteral("Отмена");
 QString FileProblemMessage(const DictionaryFile &file);
 
 // Where a refused file went wrong, for the box under «Файл содержит недопустимые символы!»:
-// the line, the character and its code, and how to fix a file in another encoding or with
-// other line ends.
-QString InvalidFileDetails(const InvalidByte &invalid);
+// the line, the character the file holds there and its code, and, from what the read found out
+// (`refusal`), how to fix a file in another encoding or with other line ends, or that UTF-8
+// would refuse the line too.
+QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &refusal = {});
 
 // The question after a refused file that another reading explains: UTF-8, LF-only line ends, or
 // both. Empty when nothing explains the refusal.

@@ -91,6 +91,13 @@ void RowView::SelectAndShow(int row, ScrollHint hint)
     scrollTo(index, hint);
 }
 
+void RowView::SelectFirst()
+{
+    scrollToTop();
+    if (const QModelIndex first = SelectableRowFrom(0, 1); first.isValid())
+        selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect);
+}
+
 void RowView::CopySelected()
 {
     if (!selectionModel())
@@ -304,12 +311,14 @@ QModelIndex RowView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : -1;
     if (row < 0)
-        return IndexOfRow(action == MoveEnd ? rows - 1 : FirstShownRow());
+        return SelectableRowFrom(action == MoveEnd ? rows - 1 : FirstShownRow(), action == MoveEnd ? -1 : 1);
     int next = row;
+    int step = 1; // the way to look for a row that can be selected
     switch (action) {
     case MoveUp:
     case MovePrevious:
         next = row - 1;
+        step = -1;
         break;
     case MoveDown:
     case MoveNext:
@@ -317,6 +326,7 @@ QModelIndex RowView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
         break;
     case MovePageUp:
         next = row - RowsPerPage();
+        step = -1;
         break;
     case MovePageDown:
         next = row + RowsPerPage();
@@ -326,12 +336,28 @@ QModelIndex RowView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
         break;
     case MoveEnd:
         next = rows - 1;
+        step = -1;
         break;
     case MoveLeft:
     case MoveRight:
-        break;
+        return current;
     }
-    return IndexOfRow(std::clamp(next, 0, rows - 1));
+    const QModelIndex found = SelectableRowFrom(std::clamp(next, 0, rows - 1), step);
+    return found.isValid() ? found : current;
+}
+
+QModelIndex RowView::SelectableRowFrom(int row, int step) const
+{
+    // Rows that cannot be selected (headers) come one at a time, so the search is short.
+    const int rows = Rows();
+    for (int way : {step, -step}) {
+        for (int at = row; at >= 0 && at < rows; at += way) {
+            const QModelIndex index = IndexOfRow(at);
+            if (model()->flags(index).testFlag(Qt::ItemIsSelectable))
+                return index;
+        }
+    }
+    return {};
 }
 
 void RowView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)

@@ -10,7 +10,8 @@ class RowDelegate;
 // A read-only list of lines, one a row, every row of the same height: rows selectable (Ctrl+A,
 // Shift- and Ctrl-click), long lines elided, Ctrl+C copies the selected rows' lines whole, one
 // a line, in row order. The model shown may implement RowTexts, through which whole lines are
-// copied; rows it says show no line (headers) are left out.
+// copied; rows it says show no line (headers) are left out. The keys move over the rows that
+// can be selected only.
 //
 // A row's place is its number times the row height. QListView would lay out every row after
 // each reset, addition or removal (its own tables grow with the rows: seconds for fifteen
@@ -28,6 +29,9 @@ public:
 
     // Makes `row` the current and only selected row and scrolls it into view.
     void SelectAndShow(int row, ScrollHint hint = EnsureVisible);
+    // Makes the first row that can be selected the current and only selected one, the list shown
+    // from its top.
+    void SelectFirst();
 
     // Copies the lines of the selected rows, or of every row, to the clipboard. Running out of
     // memory for the text shows the error box instead.
@@ -64,6 +68,9 @@ private:
     // Rows that fit the viewport whole (at least one).
     int RowsPerPage() const;
     QModelIndex IndexOfRow(int row) const;
+    // The first row from `row` on, going by `step` (1 or -1), that can be selected; failing that,
+    // the nearest one the other way; invalid when no row can be.
+    QModelIndex SelectableRowFrom(int row, int step) const;
 
     mutable int m_rowHeight = 0; // 0: to be measured
 };

@@ -17,6 +17,6 @@ QString GroupedNumber(qint64 n)
 {
     QString digits = QString::number(n < 0 ? -n : n);
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
+        digits.insert(at, QChar(0xA0)); // no-break: a number never breaks across lines
     return n < 0 ? u'-' + digits : digits;
 }

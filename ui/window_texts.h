@@ -9,7 +9,7 @@ inline const QString EnterWord = QStringLiteral("Введите слово!");
 inline const QString WordExists = QStringLiteral("Такое слово уже есть в словаре!");
 inline const QString NoSuchWord = QStringLiteral("Такого слова нет в словаре!");
 inline const QString FillDictionary = QStringLiteral("Заполните словарь!");
-inline const QString WordTooLong = QStringLiteral("Слово слишком длинное: не больше 100 000 букв.");
+inline const QString WordTooLong = QStringLiteral("Слово слишком длинное: не больше 100\u00A0000 букв.");
 inline const QString CountCaption = QStringLiteral("Кол-во размещений данного слова в словаре: \r\n");
 // Below the dictionary's size while a count's result shows.
 inline const QString KeyHint

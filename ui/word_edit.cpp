@@ -91,7 +91,7 @@ void WordEdit::inputMethodEvent(QInputMethodEvent *event)
 bool WordEdit::PasteFirstLine(QStringView pasted, qsizetype replaced,
     const std::function<void(const QString &)> &insertLine, const std::function<void()> &refuse)
 {
-    const QString line = FirstLine(pasted).toString();
+    const QString line = m_pasteRule ? m_pasteRule(pasted) : FirstLine(pasted).toString();
     if (line.isEmpty())
         return false;
     if (replaced == ReplacedByItself)
