@@ -183,8 +183,6 @@ public:
 
     DictionaryFile Read()
     {
-        if (!DictionaryParser::CanDecode())
-            return Failed(FileProblem::NoCodePage);
         const FileStamp opened = m_source.Stamp();
         Extent extent;
         if (std::optional<DictionaryFile> failed = Count(extent))
