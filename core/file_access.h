@@ -16,6 +16,7 @@ enum class FileError {
     NotRegularFile,
     LinkLoop,
     NameTooLong,
+    InUse, // another program holds the file and lets no one read it
     ReadError,
     OutOfMemory,
     Other, // see the system's reason

@@ -31,6 +31,8 @@ QString SystemReason(const DictionaryFile &file)
         return u"символические ссылки образуют петлю"_qs;
     case FileError::NameTooLong:
         return u"слишком длинное имя файла"_qs;
+    case FileError::InUse:
+        return u"файл занят другой программой"_qs;
     case FileError::ReadError:
         return u"ошибка чтения"_qs
             + (file.systemReason.isEmpty() ? QString() : u" ("_qs + file.systemReason + u')');
