@@ -1,3 +1,11 @@
+# Without a display where Qt has its offscreen platform; Qt for Windows lacks it, and the tests
+# run there under wine on a virtual display (scripts/test-windows.sh).
+if(WIN32)
+    set(SLOVAR_TEST_PLATFORM windows)
+else()
+    set(SLOVAR_TEST_PLATFORM offscreen)
+endif()
+
 # slovar_add_test(NAME SOURCES ... LIBRARIES ... [ENVIRONMENT VAR=value ...])
 # One QtTest executable, registered with CTest and run without a display.
 function(slovar_add_test name)
@@ -6,7 +14,7 @@ function(slovar_add_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBRARIES})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}"
+        ENVIRONMENT "QT_QPA_PLATFORM=${SLOVAR_TEST_PLATFORM};LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}"
         TIMEOUT 600)
 endfunction()
 
@@ -14,6 +22,9 @@ endfunction()
 # Runs a test executable once more on X11 in a virtual display, for what the offscreen platform
 # lacks (the selection that the middle button pastes). Left out where xvfb-run is missing.
 function(slovar_add_x11_run target)
+    if(WIN32)
+        return()
+    endif()
     find_program(SLOVAR_XVFB_RUN xvfb-run)
     if(NOT SLOVAR_XVFB_RUN)
         message(STATUS "xvfb-run not found: ${target} runs on the offscreen platform only")

@@ -18,12 +18,14 @@ tests=${SLOVAR_WINDOWS_TESTS:-0}
 mkdir -p "$build"
 qt=$("$root/scripts/qt-windows.sh" "$build")
 
-testing=OFF
-[ "$tests" = 1 ] && testing=ON
+testing=(-DBUILD_TESTING=OFF -DSLOVAR_BUILD_BENCH=OFF)
+if [ "$tests" = 1 ]; then
+    testing=(-DBUILD_TESTING=ON -DSLOVAR_BUILD_BENCH=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine-run.sh")
+fi
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=$testing -DSLOVAR_BUILD_BENCH=$testing
+    -DCMAKE_BUILD_TYPE=Release "${testing[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 # The folder the zip and the setup program ship.
