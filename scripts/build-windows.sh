@@ -18,9 +18,12 @@ tests=${SLOVAR_WINDOWS_TESTS:-0}
 mkdir -p "$build"
 qt=$("$root/scripts/qt-windows.sh" "$build")
 
-testing=(-DBUILD_TESTING=OFF -DSLOVAR_BUILD_BENCH=OFF)
+# The tests only when asked for: a build folder keeps what it was configured with.
+testing=()
 if [ "$tests" = 1 ]; then
     testing=(-DBUILD_TESTING=ON -DSLOVAR_BUILD_BENCH=ON -DCMAKE_CROSSCOMPILING_EMULATOR="$root/cmake/wine-run.sh")
+elif [ ! -f "$build/CMakeCache.txt" ]; then
+    testing=(-DBUILD_TESTING=OFF -DSLOVAR_BUILD_BENCH=OFF)
 fi
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -1,7 +1,18 @@
 #include "dictionary_file.h"
 #include "file_messages.h"
 
+#include <QDir>
 #include <QTest>
+
+namespace {
+
+// Messages show paths with the system's own separators: \ on Windows.
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(FileProblem)
 Q_DECLARE_METATYPE(FileError)
@@ -16,8 +27,8 @@ private slots:
         QTest::addColumn<FileProblem>("problem");
         QTest::addColumn<FileError>("error");
         QTest::addColumn<QString>("message");
-        const QString open = u"Не удалось открыть файл «/д/с.txt»: "_qs;
-        const QString read = u"Не удалось прочитать файл «/д/с.txt»: "_qs;
+        const QString open = u"Не удалось открыть файл «%1»: "_qs.arg(Native(u"/д/с.txt"_qs));
+        const QString read = u"Не удалось прочитать файл «%1»: "_qs.arg(Native(u"/д/с.txt"_qs));
         const auto system = [](const char *name, FileError error, const QString &message) {
             QTest::newRow(name) << FileProblem::FileAccess << error << message;
         };
@@ -29,6 +40,7 @@ private slots:
         system("socket", FileError::IsSocket, open + u"это сокет, а не обычный файл"_qs);
         system("loop of links", FileError::LinkLoop, open + u"символические ссылки образуют петлю"_qs);
         system("name too long", FileError::NameTooLong, open + u"слишком длинное имя файла"_qs);
+        system("held by another program", FileError::InUse, open + u"файл занят другой программой"_qs);
         system("read error", FileError::ReadError, read + u"ошибка чтения (Input/output error)"_qs);
         system("no memory to open it", FileError::OutOfMemory, open + u"недостаточно памяти"_qs);
         system("other: the system's words", FileError::Other, open + u"Input/output error"_qs);
@@ -36,10 +48,10 @@ private slots:
             << FileProblem::OutOfMemory << FileError::None << read + u"недостаточно памяти"_qs;
         QTest::newRow("changed while read")
             << FileProblem::Changed << FileError::None
-            << u"Файл «/д/с.txt» изменился во время чтения. Словарь не изменён."_qs;
+            << u"Файл «%1» изменился во время чтения. Словарь не изменён."_qs.arg(Native(u"/д/с.txt"_qs));
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
-                                 << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
-                                    u"4 294 967 295 букв."_qs;
+                                 << u"Файл «%1» слишком велик: в словаре помещается не больше "
+                                    u"4 294 967 295 букв."_qs.arg(Native(u"/д/с.txt"_qs));
     }
 
     void reasonsAreRussian()
@@ -60,10 +72,10 @@ private slots:
         const QString path = u"/начало/"_qs + QString(500, u'я') + u"/конец.txt"_qs;
         const QString shown = ShortenedPath(path);
         QVERIFY(shown.size() <= 100);
-        QVERIFY(shown.startsWith(u"/начало/"_qs));
-        QVERIFY(shown.endsWith(u"/конец.txt"_qs));
+        QVERIFY(shown.startsWith(Native(u"/начало/"_qs)));
+        QVERIFY(shown.endsWith(Native(u"/конец.txt"_qs)));
         QVERIFY(shown.contains(u'…'));
-        QCOMPARE(ShortenedPath(u"/короткий/путь.txt"_qs), u"/короткий/путь.txt"_qs);
+        QCOMPARE(ShortenedPath(u"/короткий/путь.txt"_qs), Native(u"/короткий/путь.txt"_qs));
     }
 
     void invalidFileDetails_data()

@@ -6,6 +6,7 @@
 #include "found_words_texts.h"
 #include "placements.h"
 #include "plain_values.h"
+#include "platform_files.h"
 #include "store_lines.h"
 
 #include <QAbstractItemModelTester>
@@ -17,8 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
+#include <memory>
 
 namespace {
 
@@ -339,6 +339,11 @@ private slots:
             << u"missing/old.txt"_qs << 0 << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
         QTest::newRow("the file cannot grow")
             << u"old.txt"_qs << 1000 << int(SaveProblem::WriteError) << u"ошибка записи (File too large)"_qs;
+#ifdef Q_OS_WIN
+        // Elsewhere the folder's rights decide, and the new file takes the old one's place.
+        QTest::newRow("a read-only file")
+            << u"read-only"_qs << 0 << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+#endif
     }
 
     void failedSavesKeepTheOldFile()
@@ -366,19 +371,23 @@ private slots:
         QCOMPARE(listed.model.Words().Count(), 4095);
         const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
 
-        const QString path = dir.filePath(name);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        if (sizeLimit > 0) {
-            // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = saved;
-            limited.rlim_cur = rlim_t(sizeLimit);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool readOnly = name == u"read-only";
+        if (readOnly) {
+            name = u"old.txt"_qs;
+            QVERIFY(QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner));
         }
+        const QString path = dir.filePath(name);
+        auto limit = sizeLimit > 0 ? std::make_unique<PlatformFiles::FileSizeLimit>(sizeLimit) : nullptr;
+#ifdef Q_OS_WIN
+        if (limit)
+            QSKIP(PlatformFiles::NoSizeLimit);
+#endif
+        QVERIFY(!limit || limit->IsSet());
         const SaveResult result = SaveFile(
             path, [&](QIODevice &d) { return WriteWordList(d, listed.model.Words(), {}, header); });
-        setrlimit(RLIMIT_FSIZE, &saved);
+        limit.reset();
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(int(result.problem), problem);
         QCOMPARE(SaveProblemMessage(result),
             u"Не удалось сохранить файл «%1»: %2"_qs.arg(QDir::toNativeSeparators(path), reason));

@@ -4,6 +4,7 @@
 #include "found_words_model.h"
 #include "found_words_texts.h"
 #include "plain_values.h"
+#include "platform_files.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 
@@ -14,9 +15,7 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 class TestFoundWordsWindow : public WindowFixture
 {
@@ -300,6 +299,9 @@ private slots:
 
     void aFailedSaveSaysWhyAndKeepsTheOldFile()
     {
+#ifdef Q_OS_WIN
+        QSKIP(PlatformFiles::NoSizeLimit);
+#endif
         QStringList many;
         for (int i = 0; i < 3000; ++i)
             many.append(u"кот"_qs + QString(i % 50, u'о') + QString(i / 50, u'т'));
@@ -313,15 +315,11 @@ private slots:
         old.close();
         Messages::SetNextFileName(path);
         const auto box = Messages::SetNextAnswer(QMessageBox::Ok);
-        // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &limited);
-        QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            PlatformFiles::FileSizeLimit limit(1000);
+            QVERIFY(limit.IsSet());
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+        }
         QVERIFY(box->seen);
         QCOMPARE(box->icon, QMessageBox::Critical);
         QCOMPARE(box->text,

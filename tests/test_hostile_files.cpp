@@ -2,21 +2,19 @@
 // should be, chosen in the file dialog, and text pasted past the key filter. Each ends in a
 // clear message or the error box, and the dictionary survives everything but a good new file.
 
+#include "platform_files.h"
 #include "window_fixture.h"
+#include "windows1251.h"
 
 #include <QClipboard>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <exception>
 #include <functional>
 #include <utility>
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 namespace {
 
@@ -50,8 +48,10 @@ StrictApplication *Strict()
 
 QByteArray Cp1251(const QString &text)
 {
-    QStringEncoder encode("windows-1251");
-    return encode(text);
+    QByteArray bytes;
+    if (!AppendWindows1251(text, bytes))
+        qFatal("not in Windows-1251");
+    return bytes;
 }
 
 constexpr qint64 Megabyte = 1024 * 1024;
@@ -174,7 +174,7 @@ class TestHostileFiles : public WindowFixture
         }
         case Source::Fifo: {
             const QString path = dir.filePath(u"канал"_qs);
-            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            if (!PlatformFiles::MakeFifo(path))
                 qFatal("mkfifo failed");
             return path;
         }
@@ -269,6 +269,9 @@ private slots:
         QTest::newRow("FIFO with no writer") << error(Source::Fifo, u"именованный канал"_qs);
         QTest::newRow("/dev/null") << error(Source::Device, u"устройство"_qs, "/dev/null");
         QTest::newRow("/dev/zero") << error(Source::Device, u"устройство"_qs, "/dev/zero");
+#ifdef Q_OS_WIN
+        QTest::newRow("the NUL device") << error(Source::Device, u"устройство"_qs, "\\\\.\\NUL");
+#endif
         QTest::newRow("vanishes after it was chosen") << error(Source::Vanishing, u"файл не найден"_qs);
 
         QTest::newRow("binary") << bytes(
@@ -302,6 +305,12 @@ private slots:
     void loadHostileFile()
     {
         QFETCH(HostileFile, file);
+#ifdef Q_OS_WIN
+        if (file.source == Source::Fifo)
+            QSKIP(PlatformFiles::NoFifo);
+        if (file.bytes.startsWith("/dev/"))
+            QSKIP(PlatformFiles::NoDev);
+#endif
 
         std::function<void()> afterChoosing;
         const QString path = Prepare(file, &afterChoosing);

@@ -1,16 +1,18 @@
 #include "application.h"
 #include "window_fixture.h"
+#include "windows1251.h"
 
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 namespace {
 
 QByteArray Cp1251(const QString &text)
 {
-    QStringEncoder encode("windows-1251");
-    return encode(text);
+    QByteArray bytes;
+    if (!AppendWindows1251(text, bytes))
+        qFatal("not in Windows-1251");
+    return bytes;
 }
 
 } // namespace

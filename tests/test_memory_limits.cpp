@@ -41,6 +41,10 @@ private slots:
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer's runtime cannot start under an address-space limit");
 #endif
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no address-space limit for a process (RLIMIT_AS); a job object's "
+              "memory limit is another thing, and wine does not enforce it");
+#endif
         QVERIFY(dir.isValid());
     }
 

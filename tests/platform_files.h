@@ -1,0 +1,158 @@
+#pragma once
+
+// Files of kinds that only some systems have, and what another program does to a file, made the
+// system's own way for the tests. Where a system lacks the kind, the maker returns false and the
+// test skips with the reason beside it.
+
+#include <QFile>
+#include <QString>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#endif
+
+namespace PlatformFiles {
+
+#ifdef Q_OS_WIN
+inline constexpr char NoFifo[] = "Windows has no FIFO in its file system";
+inline constexpr char NoSocket[] = "Windows has no socket in its file system";
+inline constexpr char NoDev[] = "Windows has no /dev";
+inline constexpr char NoLinkLoop[] = "QFile::link makes a shortcut (.lnk) on Windows, which no file call follows";
+inline constexpr char NoUnreadable[] = "Windows takes no right to read away through the file's permissions";
+inline constexpr char NoSizeLimit[] = "Windows has no limit on the size of the files a process writes";
+#endif
+
+// A FIFO at `path`.
+inline bool MakeFifo([[maybe_unused]] const QString &path)
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+#endif
+}
+
+// A socket bound at `path`, closed when it goes.
+class BoundSocket
+{
+public:
+    explicit BoundSocket([[maybe_unused]] const QString &path)
+    {
+#ifndef Q_OS_WIN
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        m_bound = ::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) == 0;
+#endif
+    }
+    ~BoundSocket()
+    {
+#ifndef Q_OS_WIN
+        if (m_fd >= 0)
+            ::close(m_fd);
+#endif
+    }
+    BoundSocket(const BoundSocket &) = delete;
+    BoundSocket &operator=(const BoundSocket &) = delete;
+    bool IsBound() const { return m_bound; }
+
+private:
+    [[maybe_unused]] int m_fd = -1;
+    bool m_bound = false;
+};
+
+// Whether file permissions bind this process (root reads any file).
+inline bool PermissionsBind()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return ::geteuid() != 0;
+#endif
+}
+
+// Replaces `to` by `from` under its name in one step, as a program that rewrites a file safely
+// does, whoever has `to` open.
+inline bool RenameOver(const QString &from, const QString &to)
+{
+#ifdef Q_OS_WIN
+    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+        reinterpret_cast<const wchar_t *>(to.utf16()), MOVEFILE_REPLACE_EXISTING);
+#else
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+}
+
+// Limits the size of the files this process writes while it lives, so that a write past it
+// fails as on a full disk (with an error rather than a signal). Not on Windows: IsSet() is false.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit([[maybe_unused]] qint64 bytes)
+    {
+#ifndef Q_OS_WIN
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_saved;
+        limited.rlim_cur = rlim_t(bytes);
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+#endif
+    }
+    ~FileSizeLimit()
+    {
+#ifndef Q_OS_WIN
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+#endif
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+#ifndef Q_OS_WIN
+    rlimit m_saved{};
+#endif
+    bool m_set = false;
+};
+
+#ifdef Q_OS_WIN
+// Holds `path` open as another program would: for writing, letting others read (an editor), or
+// letting no one in at all.
+class HeldFile
+{
+public:
+    HeldFile(const QString &path, bool othersMayRead)
+        : m_handle(::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_WRITE,
+              othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    { }
+    ~HeldFile()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_handle);
+    }
+    HeldFile(const HeldFile &) = delete;
+    HeldFile &operator=(const HeldFile &) = delete;
+    bool IsHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_handle;
+};
+#endif
+
+} // namespace PlatformFiles
