@@ -71,6 +71,14 @@ FileError ProblemOfCode(DWORD code, QString &systemReason)
     }
 }
 
+// Whether a name in the path is longer than any file system of Windows allows (255 units): the
+// system then says only that the path was not found or is invalid.
+bool HasTooLongName(const QString &path)
+{
+    const QStringList names = QDir::toNativeSeparators(path).split(u'\\', Qt::SkipEmptyParts);
+    return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return name.size() > 255; });
+}
+
 qint64 Combined(DWORD high, DWORD low)
 {
     return qint64((quint64(high) << 32) | low);
@@ -102,8 +110,12 @@ FileError ReadOnlyFile::Open(const QString &path, QString &systemReason)
     const HANDLE file = ::CreateFileW(LongPath(path).c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return ProblemOfCode(::GetLastError(), systemReason);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (HasTooLongName(path))
+            return FileError::NameTooLong;
+        return ProblemOfCode(code, systemReason);
+    }
     m_handle->file = file;
 
     switch (::GetFileType(file)) {

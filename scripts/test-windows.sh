@@ -51,7 +51,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 start=$SECONDS
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# One at a time: the window tests share one display and one wine server, and wait for their
+# windows to become active.
+ctest --test-dir "$build" --output-on-failure
 echo "Tests under wine: $((SECONDS - start)) s"
 
 "$root/scripts/test-windows-setup.sh"

@@ -4,6 +4,7 @@
 // system's own way for the tests. Where a system lacks the kind, the maker returns false and the
 // test skips with the reason beside it.
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 
@@ -29,7 +30,8 @@ namespace PlatformFiles {
 inline constexpr char NoFifo[] = "Windows has no FIFO in its file system";
 inline constexpr char NoSocket[] = "Windows has no socket in its file system";
 inline constexpr char NoDev[] = "Windows has no /dev";
-inline constexpr char NoLinkLoop[] = "QFile::link makes a shortcut (.lnk) on Windows, which no file call follows";
+inline constexpr char NoLinkLoop[]
+    = "QFile::link makes a shortcut (.lnk) on Windows, which no file call follows";
 inline constexpr char NoUnreadable[] = "Windows takes no right to read away through the file's permissions";
 inline constexpr char NoSizeLimit[] = "Windows has no limit on the size of the files a process writes";
 #endif
@@ -70,7 +72,10 @@ public:
     }
     BoundSocket(const BoundSocket &) = delete;
     BoundSocket &operator=(const BoundSocket &) = delete;
-    bool IsBound() const { return m_bound; }
+    bool IsBound() const
+    {
+        return m_bound;
+    }
 
 private:
     [[maybe_unused]] int m_fd = -1;
@@ -88,12 +93,14 @@ inline bool PermissionsBind()
 }
 
 // Replaces `to` by `from` under its name in one step, as a program that rewrites a file safely
-// does, whoever has `to` open.
+// does. Windows refuses while another program has `to` open.
 inline bool RenameOver(const QString &from, const QString &to)
 {
 #ifdef Q_OS_WIN
-    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-        reinterpret_cast<const wchar_t *>(to.utf16()), MOVEFILE_REPLACE_EXISTING);
+    const QString nativeFrom = QDir::toNativeSeparators(from);
+    const QString nativeTo = QDir::toNativeSeparators(to);
+    return ::MoveFileExW(reinterpret_cast<const wchar_t *>(nativeFrom.utf16()),
+        reinterpret_cast<const wchar_t *>(nativeTo.utf16()), MOVEFILE_REPLACE_EXISTING);
 #else
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 #endif
@@ -122,7 +129,10 @@ public:
     }
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-    bool IsSet() const { return m_set; }
+    bool IsSet() const
+    {
+        return m_set;
+    }
 
 private:
 #ifndef Q_OS_WIN
@@ -139,7 +149,7 @@ class HeldFile
 public:
     HeldFile(const QString &path, bool othersMayRead)
         : m_handle(::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_WRITE,
-              othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+            othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
     { }
     ~HeldFile()
     {

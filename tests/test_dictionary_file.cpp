@@ -748,6 +748,7 @@ private slots:
         QByteArray after = before;
         std::mutex mutex;
         bool changed = false;
+        bool renameRefused = false;
         ReadOptions options;
         options.threads = threads;
         options.pieceRead = [&](qint64 offset) {
@@ -781,12 +782,25 @@ private slots:
             } else if (change == u"replaced") {
                 const QString other = dir.filePath(u"новый.txt"_qs);
                 WriteFile(other, rewritten);
-                QVERIFY(PlatformFiles::RenameOver(other, path));
-                after = rewritten;
+                if (PlatformFiles::RenameOver(other, path)) {
+                    after = rewritten;
+                } else {
+#ifdef Q_OS_WIN
+                    // Windows replaces no file that is open, even one shared for deleting.
+                    renameRefused = true;
+#else
+                    QFAIL("the rename failed");
+#endif
+                }
             }
         };
         const DictionaryFile read = ReadDictionaryFile(path, {}, options);
         QVERIFY(changed);
+        if (renameRefused) {
+            QCOMPARE(LinesOf(read.lines), ReferenceParse(before).lines);
+            // Refused only while the file was open for the read.
+            QVERIFY(PlatformFiles::RenameOver(dir.filePath(u"новый.txt"_qs), path));
+        }
         if (read.problem == FileProblem::Changed) {
             QCOMPARE(read.lines.Count(), 0);
             return;

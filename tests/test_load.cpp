@@ -2,6 +2,7 @@
 #include "window_fixture.h"
 #include "windows1251.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -240,7 +241,7 @@ private slots:
         QVERIFY(chooser->seen);
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
-        QVERIFY2(error->text.contains(missing), qPrintable(error->text));
+        QVERIFY2(error->text.contains(QDir::toNativeSeparators(missing)), qPrintable(error->text));
         QVERIFY(error->text.endsWith(u'.'));
         QCOMPARE(DictionaryLines(), previous);
         QVERIFY(InEditMode());

@@ -15,6 +15,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -276,6 +277,10 @@ private slots:
 
     void fileDialogOffersTheFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog, which the program shows there, has no side panel of the "
+              "program's: the dictionaries are one step away through the working folder instead");
+#endif
         const QList<QUrl> standard = QFileDialog().sidebarUrls();
         const QUrl folder = QUrl::fromLocalFile(QDir(Folder).canonicalPath());
         QCOMPARE(ReadyDictionariesFolder(), folder.toLocalFile());
@@ -299,6 +304,22 @@ private slots:
                 names.append(sidebar->model()->index(row, 0).data().toString());
             QVERIFY2(names.contains(u"Словари"_qs), qPrintable(names.join(u", "_qs)));
         }
+    }
+
+    // The dialog is given no folder of its own: it opens where the program was started, which on
+    // Windows is «Словари» from the Start-menu entry, and the program's folder, holding
+    // «Словари», from the zip.
+    void fileDialogStartsInTheWorkingFolder()
+    {
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(Folder));
+        TMainForm form;
+        auto *dialog = form.findChild<QFileDialog *>(u"DiaOpen"_qs);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(Folder).canonicalPath());
+        // Found where the program looks for it: beside it on Windows, under share/ elsewhere.
+        QCOMPARE(ReadyDictionariesFolder(), QDir(Folder).canonicalPath());
     }
 
     void fileChosenInTheDialogLoads()
