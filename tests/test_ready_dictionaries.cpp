@@ -148,6 +148,23 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
     }
 
+    // The dialog is given no folder of its own: it opens where the program was started, which on
+    // Windows is «Словари» from the Start-menu entry, and the program's folder, holding
+    // «Словари», from the zip. First of all: once a file dialog has shown a folder, Qt opens the
+    // next one there.
+    void fileDialogStartsInTheWorkingFolder()
+    {
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(Folder));
+        TMainForm form;
+        auto *dialog = form.findChild<QFileDialog *>(u"DiaOpen"_qs);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(Folder).canonicalPath());
+        // Found where the program looks for it: beside it on Windows, under share/ elsewhere.
+        QCOMPARE(ReadyDictionariesFolder(), QDir(Folder).canonicalPath());
+    }
+
     void eachFileLoads_data()
     {
         QTest::addColumn<QString>("name");
@@ -304,22 +321,6 @@ private slots:
                 names.append(sidebar->model()->index(row, 0).data().toString());
             QVERIFY2(names.contains(u"Словари"_qs), qPrintable(names.join(u", "_qs)));
         }
-    }
-
-    // The dialog is given no folder of its own: it opens where the program was started, which on
-    // Windows is «Словари» from the Start-menu entry, and the program's folder, holding
-    // «Словари», from the zip.
-    void fileDialogStartsInTheWorkingFolder()
-    {
-        const QString before = QDir::currentPath();
-        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
-        QVERIFY(QDir::setCurrent(Folder));
-        TMainForm form;
-        auto *dialog = form.findChild<QFileDialog *>(u"DiaOpen"_qs);
-        QVERIFY(dialog);
-        QCOMPARE(dialog->directory().canonicalPath(), QDir(Folder).canonicalPath());
-        // Found where the program looks for it: beside it on Windows, under share/ elsewhere.
-        QCOMPARE(ReadyDictionariesFolder(), QDir(Folder).canonicalPath());
     }
 
     void fileChosenInTheDialogLoads()
