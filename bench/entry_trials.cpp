@@ -66,7 +66,7 @@ void Row(const QString &label, double ms, double limit = -1)
     QString line = label.leftJustified(52) + QLocale(QLocale::English).toString(ms, 'f', 2).rightJustified(9);
     if (limit > 0)
         line += u"   ≤ %1  %2"_qs.arg(limit).arg(ms <= limit ? u"met"_qs : u"MISSED"_qs);
-    std::printf("%s\n", qPrintable(line));
+    std::printf("%s\n", qUtf8Printable(line));
 }
 
 } // namespace
@@ -102,7 +102,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     const int max = WordEdit::MaxLength;
     const QString word = MakeRussianWord(max, DictionarySeed + 1);
     std::printf("slovar-bench --entry: %s build, %s dictionary lines, medians of %d; times in ms\n\n",
-        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.TheDictionary().Count())), Repeats);
+        SLOVAR_BENCH_BUILD_TYPE, qUtf8Printable(english.toString(form.TheDictionary().Count())), Repeats);
 
     QGuiApplication::clipboard()->setText(word);
     const double paste = MedianMs(
@@ -171,7 +171,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
         if (!Messages::TakeUnexpected().isEmpty() || !inResultMode())
             Fail("the count did not run");
         Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
-        std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));
+        std::printf("  %s matches\n", qUtf8Printable(label->text().section(u'\n', -1)));
         QTest::mouseClick(btnCon, Qt::LeftButton);
     };
     clickCount(word, u"the %1 letters"_qs.arg(max));
@@ -180,8 +180,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
 
     // What the limit saves: the same steps with n letters in the field.
     std::printf("\nthe field holding n letters, cursor at the end (the limit lifted here):\n");
-    std::printf("%s%s%s\n", qPrintable(u"  n"_qs.leftJustified(52)),
-        qPrintable(u"repaint"_qs.rightJustified(9)), qPrintable(u"Backspace, repaint"_qs.rightJustified(20)));
+    std::printf("%s%s%s\n", qUtf8Printable(u"  n"_qs.leftJustified(52)),
+        qUtf8Printable(u"repaint"_qs.rightJustified(9)),
+        qUtf8Printable(u"Backspace, repaint"_qs.rightJustified(20)));
     edWord->setMaxLength(std::numeric_limits<int>::max());
     for (int length : {1000, 10000, 30000, 100000, 300000, 1000000}) {
         edWord->setText(MakeRussianWord(length, DictionarySeed + 2));
@@ -195,9 +196,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
                 if (edWord->text().size() < length)
                     edWord->insert(u"ж"_qs);
             });
-        std::printf("%s%s%s\n", qPrintable((u"  "_qs + english.toString(length)).leftJustified(52)),
-            qPrintable(english.toString(repaint, 'f', 2).rightJustified(9)),
-            qPrintable(english.toString(edit, 'f', 2).rightJustified(20)));
+        std::printf("%s%s%s\n", qUtf8Printable((u"  "_qs + english.toString(length)).leftJustified(52)),
+            qUtf8Printable(english.toString(repaint, 'f', 2).rightJustified(9)),
+            qUtf8Printable(english.toString(edit, 'f', 2).rightJustified(20)));
     }
     return 0;
 }

@@ -52,7 +52,7 @@ void RunChild(const QStringList &arguments, Results &results)
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
         || child.exitCode() != 0) {
         // Qt's warnings are shown only when they may explain a failure.
-        std::fprintf(stderr, "slovar-bench: the trial %s failed:\n%s\n", qPrintable(arguments.join(u' ')),
+        std::fprintf(stderr, "slovar-bench: the trial %s failed:\n%s\n", qUtf8Printable(arguments.join(u' ')),
             child.readAllStandardError().constData());
         std::exit(1);
     }
@@ -146,7 +146,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         const QByteArray bytes = MakeDictionaryBytes(lines, DictionarySeed);
         QFile file(size.path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qPrintable(size.path));
+            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qUtf8Printable(size.path));
             return 1;
         }
         size.bytes = bytes.size();
@@ -234,8 +234,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
                 "medians; times in ms\n",
         SLOVAR_BENCH_BUILD_TYPE, runs);
     std::printf("machine: %d cores, %s, %.1f GB RAM, Qt %s\n", QThread::idealThreadCount(),
-        qPrintable(CpuModel()), TotalRamGb(), qVersion());
-    std::printf("counted words: %s\n\n", qPrintable([] {
+        qUtf8Printable(CpuModel()), TotalRamGb(), qVersion());
+    std::printf("counted words: %s\n\n", qUtf8Printable([] {
         QStringList words;
         for (int length : CountedWordLengths)
             words.append(length <= 20 ? CountedWord(length) : CountedWord(length).left(12) + u"…"_qs);
@@ -248,7 +248,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
     for (const Size &size : sizes)
         header += Padded(english.toString(size.lines), columnWidth, false);
     header += u"   target"_qs;
-    std::printf("%s\n", qPrintable(header));
+    std::printf("%s\n", qUtf8Printable(header));
     for (const Row &row : rows) {
         QString line = Padded(row.label, labelWidth, true);
         std::optional<double> judged;
@@ -267,7 +267,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
             if (judged)
                 line += *judged <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
         }
-        std::printf("%s\n", qPrintable(line));
+        std::printf("%s\n", qUtf8Printable(line));
     }
     return coreOnly ? 0 : RunViewTable(runs);
 }

@@ -530,7 +530,7 @@ int RunViewTable(int runs, const QStringList &only)
             if (value)
                 line += *value <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
         }
-        std::printf("%s\n", qPrintable(line));
+        std::printf("%s\n", qUtf8Printable(line));
     }
     return 0;
 }
