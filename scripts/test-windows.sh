@@ -47,7 +47,8 @@ fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the wine prefix $WINEPREFIX"
-    "$wine" wineboot -i >/dev/null 2>&1
+    # Without .NET and the HTML engine, whose installers would ask on the screen.
+    WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1
 fi
 
 start=$SECONDS
