@@ -20,4 +20,7 @@ cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+# Instrumented code runs several times slower: a test function that takes a minute in the
+# plain build may pass QtTest's 5 minutes on a busy machine.
+export QTEST_FUNCTION_TIMEOUT=1200000
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
