@@ -6,6 +6,9 @@ else()
     set(SLOVAR_TEST_PLATFORM offscreen)
 endif()
 
+# Seconds a test program may run; more for slower builds (the sanitizers').
+set(SLOVAR_TEST_TIMEOUT ${SLOVAR_TEST_TIMEOUT} CACHE STRING "Seconds a test program may run")
+
 # slovar_add_test(NAME SOURCES ... LIBRARIES ... [ENVIRONMENT VAR=value ...])
 # One QtTest executable, registered with CTest and run without a display.
 function(slovar_add_test name)
@@ -15,7 +18,7 @@ function(slovar_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=${SLOVAR_TEST_PLATFORM};LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}"
-        TIMEOUT 600)
+        TIMEOUT ${SLOVAR_TEST_TIMEOUT})
 endfunction()
 
 # slovar_add_x11_run(TARGET)
@@ -35,5 +38,5 @@ function(slovar_add_x11_run target)
     # No session bus: Qt's attempt to reach one leaves libdbus memory that LeakSanitizer reports.
     set_tests_properties(${target}_x11 PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=xcb;LC_ALL=C.UTF-8;DBUS_SESSION_BUS_ADDRESS=disabled:"
-        TIMEOUT 600)
+        TIMEOUT ${SLOVAR_TEST_TIMEOUT})
 endfunction()

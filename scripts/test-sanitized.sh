@@ -15,7 +15,7 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-    -DSLOVAR_BUILD_BENCH=OFF
+    -DSLOVAR_BUILD_BENCH=OFF -DSLOVAR_TEST_TIMEOUT=1800
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
@@ -23,4 +23,4 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # Instrumented code runs several times slower: a test function that takes a minute in the
 # plain build may pass QtTest's 5 minutes on a busy machine.
 export QTEST_FUNCTION_TIMEOUT=1200000
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
