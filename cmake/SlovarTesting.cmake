@@ -7,7 +7,7 @@ else()
 endif()
 
 # Seconds a test program may run; more for slower builds (the sanitizers').
-set(SLOVAR_TEST_TIMEOUT ${SLOVAR_TEST_TIMEOUT} CACHE STRING "Seconds a test program may run")
+set(SLOVAR_TEST_TIMEOUT 600 CACHE STRING "Seconds a test program may run")
 
 # slovar_add_test(NAME SOURCES ... LIBRARIES ... [ENVIRONMENT VAR=value ...])
 # One QtTest executable, registered with CTest and run without a display.
