@@ -269,8 +269,11 @@ private slots:
         });
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
         QVERIFY(shown->seen);
+#ifndef Q_OS_WIN
+        // Windows' own dialog takes the suggested name only when it shows.
         QCOMPARE(shown->offered.size(), 1);
         QVERIFY(shown->offered.constFirst().endsWith(u"/коса.txt"_qs));
+#endif
         QCOMPARE(offered,
             (QStringList{
                 FoundText::WordListType, FoundText::WordListType + u'|' + FoundText::DictionaryType}));
