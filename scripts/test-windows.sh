@@ -10,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SLOVAR_WINDOWS_BUILD_DIR:-$root/build-windows}
 export SLOVAR_WINDOWS_BUILD_DIR=$build
 
-"$root/scripts/deps.sh" wine64 xvfb xauth xdotool
+"$root/scripts/deps.sh" wine64 xvfb xauth xdotool openbox
 SLOVAR_WINDOWS_TESTS=1 "$root/scripts/build-windows.sh"
 
 wine=/usr/lib/wine/wine64
@@ -27,6 +27,7 @@ export WINEPATH="$winepath" QT_PLUGIN_PATH="Z:$(tr / '\\' <<<"$qt/plugins")"
 
 cleanup() {
     /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -43,6 +44,10 @@ else
         sleep 0.1
     done
     export DISPLAY=":$(cat "$number_file")"
+    # A window manager, as on a desktop: windows are activated at once rather than after Qt's
+    # waits for it run out.
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
 fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
