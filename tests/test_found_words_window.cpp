@@ -285,6 +285,9 @@ private slots:
     // The real dialog, as a person uses it: a name typed and Enter.
     void theSaveDialogItself()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the program shows Windows' own save dialog there, which has no Qt controls to type into");
+#endif
         TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
