@@ -464,8 +464,3 @@ DictionaryFile ReadDictionaryFile(
         return Reader(source, options, progress).Read();
     });
 }
-
-bool CheckDictionaryFile(const QString &path)
-{
-    return ReadDictionaryFile(path).IsValid();
-}

@@ -70,6 +70,3 @@ DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress = {}, TextFormat format = {});
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress, const ReadOptions &options);
-
-// True when ReadDictionaryFile reads the file as a valid dictionary file in the ordinary format.
-bool CheckDictionaryFile(const QString &path);

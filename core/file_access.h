@@ -4,7 +4,9 @@
 
 #include <memory>
 
-// Why the system would not open or read a file, as QFileDevice::FileError says it for a device.
+// Why the system would not open or read a file: the program's own classes of the system's errors,
+// to which each platform's file access maps its error codes. The window words each one
+// (ui/system_reasons); what no class fits is Other, with the system's own words.
 enum class FileError {
     None,
     NotFound,

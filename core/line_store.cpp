@@ -57,14 +57,7 @@ public:
     }
 
     // The slots are far apart in memory: asking for one early hides most of the wait.
-    void Prefetch(quint32 hash) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
-#else
-        Q_UNUSED(hash);
-#endif
-    }
+    void Prefetch(quint32 hash) const { PrefetchAddress(&m_words[2 * (Slot(hash) >> 6)]); }
 
     bool Shared(quint32 hash) const
     {
@@ -73,10 +66,7 @@ public:
     }
 
 private:
-    quint32 Slot(quint32 hash) const
-    {
-        return (hash * 0x9e3779b1u) >> m_shift;
-    }
+    quint32 Slot(quint32 hash) const { return (hash * 0x9e3779b1u) >> m_shift; }
 
     int m_shift;
     size_t m_size;
@@ -368,14 +358,6 @@ qsizetype LineStore::IndexOf(QStringView word) const
             return i;
     }
     return -1;
-}
-
-void LineStore::Append(QStringView line)
-{
-    LineSignature signature = SignatureOf(line);
-    if (IndexOf(line) < 0)
-        signature.flags |= LineSignature::FirstOfClass;
-    AppendWithSignature(line, signature);
 }
 
 void LineStore::AppendNew(QStringView line)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prefetch.h"
 #include "signature.h"
 
 #include <QList>
@@ -47,7 +48,8 @@ public:
     qsizetype Count() const { return m_signatures.size(); }
     bool IsEmpty() const { return m_signatures.isEmpty(); }
     QStringView Line(qsizetype i) const { return TextAt(m_starts[i], m_lengths[i]); }
-    // Where line i's text starts, for LineText::At.
+    // Where line i's text starts, for LineText::At. Lines keep their text in line order: no line
+    // starts before an earlier one.
     qsizetype Start(qsizetype i) const { return m_starts[i]; }
     const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
     const LineSignature *Signatures() const { return m_signatures.constData(); }
@@ -55,25 +57,18 @@ public:
     // Asks the processor for line `i`'s place in the store, or (once that is near) its text.
     void Prefetch(qsizetype i, bool text) const
     {
-#if defined(__GNUC__)
         if (text) {
-            __builtin_prefetch(m_text.constData() + m_starts[i]);
+            PrefetchAddress(m_text.constData() + m_starts[i]);
         } else {
-            __builtin_prefetch(m_starts.constData() + i);
-            __builtin_prefetch(m_lengths.constData() + i);
+            PrefetchAddress(m_starts.constData() + i);
+            PrefetchAddress(m_lengths.constData() + i);
         }
-#else
-        Q_UNUSED(i);
-        Q_UNUSED(text);
-#endif
     }
 
     // Index of the first line equal to `word` under CompareWords, or -1.
     qsizetype IndexOf(QStringView word) const;
 
-    void Append(QStringView line);
-    // Appends a line that the caller knows no line of the store equals: one pass over the
-    // signatures fewer.
+    // Appends a line that the caller knows no line of the store equals.
     void AppendNew(QStringView line);
     void Remove(qsizetype i);
 
@@ -82,23 +77,13 @@ public:
     // store nor the holder of the text has to copy it.
     LineText ShareText();
 
-    // Units of text held, garbage included; the garbage alone.
-    qsizetype TextUnits() const
-    {
-        return m_text.size() + m_tail.size();
-    }
-    qsizetype GarbageUnits() const
-    {
-        return m_garbage;
-    }
-    // Units the text buffer has room for.
-    qsizetype TextCapacity() const
-    {
-        return m_text.capacity();
-    }
+    // Units of text held, the text of removed lines included until a compaction.
+    qsizetype TextUnits() const { return m_text.size() + m_tail.size(); }
 
 private:
     friend class LineStoreBuilder;
+    // The tests' view of the buffers' room (tests/store_lines.h).
+    friend struct LineStoreProbe;
 
     static constexpr qsizetype NoTail = std::numeric_limits<qsizetype>::max();
 

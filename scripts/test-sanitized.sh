@@ -20,7 +20,8 @@ cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-# Instrumented code runs several times slower: a test function that takes a minute in the
-# plain build may pass QtTest's 5 minutes on a busy machine.
-export QTEST_FUNCTION_TIMEOUT=1200000
+# Instrumented, the reader's 20,000 random parses take about four minutes on two busy cores: more
+# than QtTest's five minutes a function once other work shares them. Each test program may run
+# 30 minutes here (SLOVAR_TEST_TIMEOUT above); QtTest's limit per function stays just below it.
+export QTEST_FUNCTION_TIMEOUT=1790000
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

@@ -15,9 +15,9 @@
 
 #include "UMain.h"
 #include "application.h"
+#include "dialogs.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
-#include "messages.h"
 #include "store_lines.h"
 
 #include <QFileDialog>
@@ -179,13 +179,13 @@ int main(int argc, char **argv)
     form.TheDictionary().ReplaceAll({u"кот"_qs, u"ток"_qs, u"лес"_qs});
     // A load's boxes made once before the limit, so that their fonts and icons are loaded.
     auto *load = form.findChild<QPushButton *>(QStringLiteral("BtnLoad"));
-    Messages::SetNextFileCancel();
+    Dialogs::SetNextFileCancel();
     QTest::mouseClick(load, Qt::LeftButton);
     QTest::qWait(50);
     if (!LimitAddressSpace(QByteArray(argv[3]).toDouble()))
         return 4;
 
-    Messages::SetNextFileName(QString::fromLocal8Bit(argv[2]));
+    Dialogs::SetNextFileName(QString::fromLocal8Bit(argv[2]));
     boxes.report = true;
     QTest::mouseClick(load, Qt::LeftButton);
     Print(u"lines"_qs, LinesOf(form.TheDictionary().Store()).join(u' '));

@@ -33,7 +33,6 @@ inline constexpr char NoDev[] = "Windows has no /dev";
 inline constexpr char NoLinkLoop[]
     = "QFile::link makes a shortcut (.lnk) on Windows, which no file call follows";
 inline constexpr char NoUnreadable[] = "Windows takes no right to read away through the file's permissions";
-inline constexpr char NoSizeLimit[] = "Windows has no limit on the size of the files a process writes";
 #endif
 
 // A FIFO at `path`.

@@ -1,10 +1,58 @@
 #include "dictionary.h"
+#include "display_text.h"
 #include "store_lines.h"
+#include "words.h"
 
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace { } // namespace
+#include <utility>
+#include <vector>
+
+namespace {
+
+qsizetype PlainIndexOf(const QStringList &lines, QStringView word)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (CompareWords(lines[i], word) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// The plain model the dictionary is held to: a list of strings and a list of marks.
+struct PlainDictionary
+{
+    QStringList lines;
+    std::vector<bool> marks;
+};
+
+void CheckSame(const Dictionary &d, const PlainDictionary &plain, QRandomGenerator &random, int step)
+{
+    const QByteArray where = "step " + QByteArray::number(step);
+    QVERIFY2(LinesOf(d.Store()) == plain.lines, where.constData());
+    QCOMPARE(d.rowCount(), int(plain.lines.size()));
+    QCOMPARE(d.Marks().Size(), qsizetype(plain.marks.size()));
+    for (qsizetype i = 0; i < plain.lines.size(); ++i) {
+        QVERIFY2(d.IsMarked(i) == plain.marks[size_t(i)], where.constData());
+        // A line starts its class exactly when no earlier line is equal to it.
+        const bool first = PlainIndexOf(plain.lines, plain.lines[i]) == i;
+        QVERIFY2(
+            bool(d.Store().Signature(i).flags & LineSignature::FirstOfClass) == first, where.constData());
+        QVERIFY2(d.Store().Signature(i).SameText(SignatureOf(plain.lines[i])), where.constData());
+        // A line is found again from where its text starts, whatever word goes with it.
+        if (!plain.lines[i].isEmpty())
+            QVERIFY2(d.LineOfListedWord(d.Edition(), d.Store().Start(i), u"-") == i, where.constData());
+    }
+    for (int probe = 0; probe < 4; ++probe) {
+        const QString word = RandomWord(random);
+        QVERIFY2(d.IndexOf(word) == PlainIndexOf(plain.lines, word), where.constData());
+    }
+}
+
+} // namespace
 
 class TestDictionary : public QObject
 {
@@ -14,8 +62,11 @@ private slots:
     void addKeepsOrderAndText()
     {
         Dictionary d;
-        d.Add(u"кот"_qs);
-        d.Add(u"Дом"_qs);
+        QSignalSpy inserted(&d, &Dictionary::rowsInserted);
+        QVERIFY(d.AddIfAbsent(u"кот"_qs));
+        QVERIFY(d.AddIfAbsent(u"Дом"_qs));
+        QVERIFY(!d.AddIfAbsent(u"КОТ"_qs));
+        QCOMPARE(inserted.size(), 2);
         QCOMPARE(d.Count(), 2);
         QCOMPARE(d.Line(0), u"кот"_qs);
         QCOMPARE(d.Line(1), u"Дом"_qs);
@@ -66,7 +117,7 @@ private slots:
     void replaceAllIsOneReset()
     {
         Dictionary d;
-        d.Add(u"старое"_qs);
+        d.AddIfAbsent(u"старое"_qs);
         d.SetMarks(Bits(1, {0}));
         QSignalSpy reset(&d, &Dictionary::modelReset);
         QSignalSpy inserted(&d, &Dictionary::rowsInserted);
@@ -113,7 +164,7 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("shown");
-        const qsizetype n = Dictionary::DisplayLength;
+        const qsizetype n = DisplayLength;
         const QString ellipsis(QChar(0x2026));
         QTest::newRow("short") << u"Кот"_qs << u"Кот"_qs;
         QTest::newRow("empty") << QString() << QString();
@@ -133,18 +184,119 @@ private slots:
         Dictionary d;
         d.ReplaceAll({u"до"_qs, line});
         QCOMPARE(d.data(d.index(1)).toString(), shown);
-        QCOMPARE(d.data(d.index(1), Dictionary::WholeTextRole).toString(), line);
-        QCOMPARE(d.data(d.index(0), Dictionary::WholeTextRole).toString(), u"до"_qs);
+        QCOMPARE(d.WholeText(1).value(), line);
+        QCOMPARE(d.WholeText(0).value(), u"до"_qs);
     }
 
     void invalidIndexGivesNothing()
     {
         Dictionary d;
-        d.Add(u"кот"_qs);
+        d.AddIfAbsent(u"кот"_qs);
         QVERIFY(!d.data(d.index(5)).isValid());
         QVERIFY(!d.data(QModelIndex()).isValid());
-        QVERIFY(!d.data(d.index(5), Dictionary::WholeTextRole).isValid());
+        QVERIFY(!d.data(d.index(5), Dictionary::MarkedRole).isValid());
         QCOMPARE(d.rowCount(d.index(0)), 0);
+    }
+
+    // Random edits, marks and loads (with repeats and case variants) agree with a plain list
+    // at every step.
+    void randomEditsAgreeWithAPlainList()
+    {
+        QRandomGenerator random(20261214);
+        Dictionary d;
+        QAbstractItemModelTester tester(&d, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        PlainDictionary plain;
+        int compactions = 0;
+        for (int step = 0; step < 4000; ++step) {
+            const qsizetype garbageBefore = GarbageUnits(d.Store());
+            const int action = random.bounded(100);
+            if (action < 50) {
+                const QString word = RandomWord(random);
+                const bool absent = PlainIndexOf(plain.lines, word) < 0;
+                QCOMPARE(d.AddIfAbsent(word), absent);
+                if (absent) {
+                    plain.lines.append(word);
+                    plain.marks.push_back(false);
+                }
+            } else if (action < 85) {
+                if (plain.lines.isEmpty())
+                    continue;
+                const qsizetype i = random.bounded(int(plain.lines.size()));
+                d.Delete(i);
+                plain.lines.removeAt(i);
+                plain.marks.erase(plain.marks.begin() + i);
+                if (GarbageUnits(d.Store()) < garbageBefore && d.Count() > 0)
+                    ++compactions;
+            } else if (action < 87) {
+                d.Clear();
+                plain = {};
+            } else if (action < 91) {
+                QStringList lines;
+                for (int i = random.bounded(60); i > 0; --i)
+                    lines.append(RandomWord(random));
+                d.ReplaceAll(lines);
+                plain.lines = lines;
+                plain.marks.assign(size_t(lines.size()), false);
+            } else if (action < 98) {
+                LineBits marks(plain.lines.size());
+                for (qsizetype i = 0; i < plain.lines.size(); ++i) {
+                    plain.marks[size_t(i)] = random.bounded(3) == 0;
+                    if (plain.marks[size_t(i)])
+                        marks.Set(i);
+                }
+                d.SetMarks(std::move(marks));
+            } else {
+                d.UnmarkAll();
+                plain.marks.assign(plain.marks.size(), false);
+            }
+            CheckSame(d, plain, random, step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(compactions >= 5, qPrintable(QString::number(compactions)));
+    }
+
+    void editionChangesWithTheLinesOnly()
+    {
+        Dictionary d;
+        quint64 edition = d.Edition();
+        const auto changed = [&] { return std::exchange(edition, d.Edition()) != edition; };
+        d.ReplaceAll({u"кот"_qs, u"ток"_qs});
+        QVERIFY(changed());
+        d.SetMarks(Bits(2, {1}));
+        d.UnmarkAll();
+        QVERIFY(!changed());
+        QVERIFY(!d.AddIfAbsent(u"Кот"_qs));
+        QVERIFY(!changed());
+        QVERIFY(d.AddIfAbsent(u"кит"_qs));
+        QVERIFY(changed());
+        d.ShareText();
+        QVERIFY(!changed());
+        d.Delete(0);
+        QVERIFY(changed());
+        d.Clear();
+        QVERIFY(changed());
+    }
+
+    // A listed word's line: while nothing has changed, the line its text starts at, found with
+    // no look at the words (the word given is not even in the dictionary); after a change, the
+    // first line equal to the word.
+    void listedWordsFindTheirLine()
+    {
+        Dictionary d;
+        d.ReplaceAll({QString(), u"кот"_qs, QString(), QString(), u"Кот"_qs, u"ток"_qs});
+        const quint64 edition = d.Edition();
+        for (qsizetype line : {1, 4, 5})
+            QCOMPARE(d.LineOfListedWord(edition, d.Store().Start(line), u"лес"), line);
+        d.ShareText(); // lines added from here on go to a text of their own
+        d.AddIfAbsent(u"лес"_qs);
+        QCOMPARE(d.LineOfListedWord(d.Edition(), d.Store().Start(6), u"-"), 6);
+
+        const qsizetype start = d.Store().Start(5);
+        d.Delete(0);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"ТОК"), 4);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"кот"), 0);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"дом"), -1);
     }
 
     void snapshotIsUnaffectedByLaterChanges()
@@ -153,7 +305,7 @@ private slots:
         d.ReplaceAll({u"кот"_qs, u"дом"_qs});
         const LineStore snapshot = d.Store();
         d.Delete(0);
-        d.Add(u"лес"_qs);
+        d.AddIfAbsent(u"лес"_qs);
         QCOMPARE(LinesOf(snapshot), QStringList({u"кот"_qs, u"дом"_qs}));
         QCOMPARE(snapshot.Signature(0).hash, SignatureOf(u"КОТ").hash);
         QCOMPARE(LinesOf(d.Store()), QStringList({u"дом"_qs, u"лес"_qs}));

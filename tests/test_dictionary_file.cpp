@@ -2,7 +2,7 @@
 #include "platform_files.h"
 #include "refusal.h"
 #include "store_lines.h"
-#include "windows1251.h"
+#include "test_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -199,13 +199,6 @@ const BigDictionary &MultiChunkDictionary()
         return made;
     }();
     return big;
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 } // namespace
@@ -412,7 +405,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
-        QCOMPARE(CheckDictionaryFile(path), valid);
+        QCOMPARE(ReadDictionaryFile(path).IsValid(), valid);
     }
 
     void readFile_data() { parse_data(); }
@@ -430,7 +423,7 @@ private slots:
         const Parsed read = Read(path);
         QCOMPARE(read.valid, valid);
         QCOMPARE(read.lines, lines);
-        QCOMPARE(CheckDictionaryFile(path), valid);
+        QCOMPARE(ReadDictionaryFile(path).IsValid(), valid);
     }
 
     void readMultiChunkFile()
@@ -446,7 +439,7 @@ private slots:
         QCOMPARE(read.lines.size(), big.Lines().size());
         QCOMPARE(read.lines, big.Lines());
         QCOMPARE(read.lines, Parse(big.Bytes()).lines);
-        QVERIFY(CheckDictionaryFile(path));
+        QVERIFY(ReadDictionaryFile(path).IsValid());
     }
 
     void whereTheFileStopsBeingValid_data()
@@ -864,8 +857,8 @@ private slots:
             const DictionaryFile read = ReadDictionaryFile(path, {}, options);
             QCOMPARE(LinesOf(read.lines), (QStringList{u"кот"_qs, u"дом"_qs}));
             // A piece's room for the parser and a little for words added later.
-            QVERIFY2(read.lines.TextCapacity() < 2 * DictionaryFileChunkSize,
-                qPrintable(QString::number(read.lines.TextCapacity())));
+            const qsizetype capacity = LineStoreProbe::TextCapacity(read.lines);
+            QVERIFY2(capacity < 2 * DictionaryFileChunkSize, qPrintable(QString::number(capacity)));
         }
     }
 
@@ -1152,7 +1145,7 @@ private slots:
         QCOMPARE(read.fileError, error);
         QCOMPARE(read.path, path);
         QCOMPARE(read.lines.Count(), 0);
-        QVERIFY(!CheckDictionaryFile(path));
+        QVERIFY(!ReadDictionaryFile(path).IsValid());
     }
 };
 

@@ -1,13 +1,15 @@
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "display_text.h"
 #include "found_words.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
+#include "model_rows.h"
 #include "placements.h"
-#include "plain_values.h"
-#include "platform_files.h"
+#include "save_texts.h"
 #include "store_lines.h"
+#include "test_files.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
@@ -18,7 +20,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -74,12 +75,6 @@ QStringList ShownWords(const FoundWords &words)
     QStringList shown;
     words.ForEachShown([&](qsizetype, QStringView word) { shown.append(word.toString()); });
     return shown;
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -162,8 +157,9 @@ private slots:
             const QModelIndex index = listed.model.index(row, 0);
             const bool header = index.data(FoundWordsModel::HeaderRole).toBool();
             QCOMPARE(index.flags().testFlag(Qt::ItemIsSelectable), !header);
-            QCOMPARE(index.data(FoundWordsModel::WholeTextRole).toString(),
-                header ? QString() : Rows(listed.model)[row]);
+            QCOMPARE(listed.model.WholeText(row).has_value(), !header);
+            if (!header)
+                QCOMPARE(listed.model.WholeText(row).value(), Rows(listed.model)[row]);
         }
     }
 
@@ -193,12 +189,23 @@ private slots:
                 listed.model.SetFilter(from, to, letters);
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
                 QCOMPARE(Rows(listed.model), expected);
-                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
-                    const qsizetype header = words.HeaderRow(g);
-                    QCOMPARE(header < 0, words.Groups()[size_t(g)].shown == 0);
-                    if (header >= 0)
-                        QCOMPARE(words.RowAt(header).group, g);
+                // A header row for each group that shows a word, and its words right after it.
+                QList<qsizetype> headed;
+                QList<qsizetype> showing;
+                for (qsizetype row = 0; row < words.RowCount(); ++row) {
+                    const FoundWords::Row at = words.RowAt(row);
+                    if (at.match < 0) {
+                        headed.append(at.group);
+                    } else {
+                        QVERIFY(!headed.isEmpty());
+                        QCOMPARE(at.group, headed.last());
+                    }
                 }
+                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
+                    if (words.Groups()[size_t(g)].shown > 0)
+                        showing.append(g);
+                }
+                QCOMPARE(headed, showing);
             }
         }
     }
@@ -211,10 +218,10 @@ private slots:
         QCOMPARE(before, (QStringList{u"кот"_qs, u"ток"_qs, u"от"_qs}));
 
         Dictionary &d = listed.dictionary;
-        d.Add(u"окот"_qs);
-        d.Add(u"кто"_qs);
+        d.AddIfAbsent(u"окот"_qs);
+        d.AddIfAbsent(u"кто"_qs);
         d.Delete(d.Count() - 1); // the last line, whose room would be written again
-        d.Add(u"дом"_qs);
+        d.AddIfAbsent(u"дом"_qs);
         d.Delete(0);
         QCOMPARE(ShownWords(words), before);
         QCOMPARE(d.IndexOf(u"окот"), 4);
@@ -224,7 +231,7 @@ private slots:
         // Counted again with lines in both the shared text and the one added after it.
         const PlacementCount again = CountPlacements(u"доммот"_qs, d.Store());
         const FoundWords later(d.Store(), d.ShareText(), again.matched);
-        d.Add(u"мот"_qs);
+        d.AddIfAbsent(u"мот"_qs);
         for (int i = 0; i < 4; ++i)
             d.Delete(0); // past half garbage: the text is packed again
         QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
@@ -234,14 +241,44 @@ private slots:
         QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
     }
 
+    // Each listed word leads back to its line: the one the count marked while the dictionary is
+    // as it was counted, and after a change the first line equal to it, or none.
+    void eachWordLeadsBackToItsLine()
+    {
+        const QStringList lines{
+            QString(), u"кот"_qs, u"КОТ"_qs, QString(), u"ток"_qs, u"сад"_qs, u"Ток"_qs, u"от"_qs, u"кто"_qs};
+        Listed listed(lines, u"кот"_qs);
+        Dictionary &d = listed.dictionary;
+        const FoundWords words = listed.model.Words();
+        const quint64 counted = d.Edition();
+        const auto lineOf = [&](qsizetype match) {
+            return d.LineOfListedWord(counted, words.Start(match), words.Word(match));
+        };
+        QList<qsizetype> found;
+        for (qsizetype match = 0; match < words.Count(); ++match) {
+            found.append(lineOf(match));
+            QVERIFY(listed.count.matched.Test(found.last()));
+            QCOMPARE(d.Line(found.last()), words.Word(match));
+        }
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<qsizetype>{1, 4, 7, 8}));
+
+        d.Delete(1); // «кот»: its class now starts at «КОТ»
+        QCOMPARE(lineOf(0), 1); // the three-letter words come first: «кот»
+        QCOMPARE(d.Line(1), u"КОТ"_qs);
+        QCOMPARE(lineOf(1), 3); // «ток»
+        d.Delete(1);
+        QCOMPARE(lineOf(0), -1);
+    }
+
     void aLongLineShowsCutAndCopiesWhole()
     {
         const QString huge(100000, u'о');
         Listed listed({huge, u"о"_qs}, huge + u"к"_qs);
         QCOMPARE(listed.model.rowCount(), 4);
-        QCOMPARE(listed.model.index(1, 0).data().toString().size(), Dictionary::DisplayLength + 1);
-        QCOMPARE(listed.model.index(1, 0).data(FoundWordsModel::WholeTextRole).toString(), huge);
-        QCOMPARE(listed.model.WordsOfRows({{2, 3}, {0, 1}}), huge + u"\nо"_qs);
+        QCOMPARE(listed.model.index(1, 0).data().toString().size(), DisplayLength + 1);
+        QCOMPARE(listed.model.WholeText(1).value(), huge);
+        QCOMPARE(WholeTextOfRows(listed.model, {{2, 3}, {0, 1}}), huge + u"\nо"_qs);
         QCOMPARE(listed.model.index(0, 0).data().toString(), u"100 000 букв — 1 слово"_qs);
     }
 
@@ -330,32 +367,29 @@ private slots:
     void failedSavesKeepTheOldFile_data()
     {
         QTest::addColumn<QString>("name"); // in a fresh folder holding «old.txt»
-        QTest::addColumn<int>("sizeLimit"); // bytes a process may write to a file; 0: none
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << u"folder"_qs << 0 << int(SaveProblem::IsDirectory)
+        // A file that cannot grow: see the found words' window test, which shows the box too.
+        QTest::newRow("a folder") << u"folder"_qs << int(SaveProblem::IsDirectory)
                                   << u"это папка, а не файл"_qs;
         QTest::newRow("no such folder")
-            << u"missing/old.txt"_qs << 0 << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
-        QTest::newRow("the file cannot grow")
-            << u"old.txt"_qs << 1000 << int(SaveProblem::WriteError) << u"ошибка записи (File too large)"_qs;
+            << u"missing/old.txt"_qs << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
 #ifdef Q_OS_WIN
         // Elsewhere the folder's rights decide, and the new file takes the old one's place.
         QTest::newRow("a read-only file")
-            << u"read-only"_qs << 0 << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+            << u"read-only"_qs << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
 #endif
     }
 
     void failedSavesKeepTheOldFile()
     {
         QFETCH(QString, name);
-        QFETCH(int, sizeLimit);
         QFETCH(int, problem);
         QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
         const QByteArray old = "old words\r\n";
-        QVERIFY(WriteAll(dir.filePath(u"old.txt"_qs), old));
+        WriteFile(dir.filePath(u"old.txt"_qs), old);
         // Every choice of letters from the word: 4095 different words, about 50 KB.
         const QString word = u"абвгдежзийкл"_qs;
         QStringList lines;
@@ -377,15 +411,8 @@ private slots:
             QVERIFY(QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner));
         }
         const QString path = dir.filePath(name);
-        auto limit = sizeLimit > 0 ? std::make_unique<PlatformFiles::FileSizeLimit>(sizeLimit) : nullptr;
-#ifdef Q_OS_WIN
-        if (limit)
-            QSKIP(PlatformFiles::NoSizeLimit);
-#endif
-        QVERIFY(!limit || limit->IsSet());
         const SaveResult result = SaveFile(
             path, [&](QIODevice &d) { return WriteWordList(d, listed.model.Words(), {}, header); });
-        limit.reset();
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(int(result.problem), problem);

@@ -1,7 +1,8 @@
 #include "application.h"
 
 #include "memory_reserve.h"
-#include "messages.h"
+#include "message_boxes.h"
+#include "window_texts.h"
 
 #include <QSettings>
 
@@ -31,10 +32,10 @@ void ShowCurrentException(QWidget *parent)
     try {
         throw;
     } catch (const std::bad_alloc &) {
-        ShowErrorBox(parent, QStringLiteral("Недостаточно памяти"));
+        ShowErrorBox(parent, WindowText::OutOfMemory);
     } catch (const std::exception &e) {
         ShowErrorBox(parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowErrorBox(parent, QStringLiteral("Непредвиденная ошибка"));
+        ShowErrorBox(parent, WindowText::UnexpectedError);
     }
 }

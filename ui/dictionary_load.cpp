@@ -1,5 +1,8 @@
 #include "dictionary_load.h"
 
+#include "load_texts.h"
+#include "window_texts.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -138,9 +141,9 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
     InputDropper dropper(m_window, cancel);
     QProgressDialog progress(m_window);
     progress.setObjectName(QStringLiteral("LoadProgress"));
-    progress.setWindowTitle(QStringLiteral("Словарь"));
-    progress.setLabelText(QStringLiteral("Загрузка словаря…"));
-    progress.setCancelButtonText(QStringLiteral("Отмена"));
+    progress.setWindowTitle(WindowText::Title);
+    progress.setLabelText(LoadText::Progress);
+    progress.setCancelButtonText(LoadText::Cancel);
     // Not modal: a modal dialog would keep the window's own close button from closing it. The
     // dropper keeps every other input from the window meanwhile.
     progress.setWindowModality(Qt::NonModal);

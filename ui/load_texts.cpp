@@ -1,57 +1,22 @@
-#include "file_messages.h"
+#include "load_texts.h"
 
 #include "dictionary_file.h"
+#include "message_boxes.h"
 #include "refusal.h"
 #include "russian_plural.h"
-
-#include <QDir>
+#include "system_reasons.h"
 
 #include <optional>
 
 namespace {
 
-QString SystemReason(const DictionaryFile &file)
-{
-    switch (file.fileError) {
-    case FileError::NotFound:
-        return u"файл не найден"_qs;
-    case FileError::NoPermission:
-        return u"нет прав на чтение"_qs;
-    case FileError::IsDirectory:
-        return u"это папка, а не файл"_qs;
-    case FileError::IsFifo:
-        return u"это именованный канал, а не обычный файл"_qs;
-    case FileError::IsDevice:
-        return u"это устройство, а не обычный файл"_qs;
-    case FileError::IsSocket:
-        return u"это сокет, а не обычный файл"_qs;
-    case FileError::NotRegularFile:
-        return u"это не обычный файл"_qs;
-    case FileError::LinkLoop:
-        return u"символические ссылки образуют петлю"_qs;
-    case FileError::NameTooLong:
-        return u"слишком длинное имя файла"_qs;
-    case FileError::InUse:
-        return u"файл занят другой программой"_qs;
-    case FileError::ReadError:
-        return u"ошибка чтения"_qs
-            + (file.systemReason.isEmpty() ? QString() : u" ("_qs + file.systemReason + u')');
-    case FileError::OutOfMemory:
-        return u"недостаточно памяти"_qs;
-    case FileError::None:
-    case FileError::Other:
-        break;
-    }
-    return file.systemReason;
-}
-
 QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return SystemReason(file);
+        return ReadReason(file.fileError, file.systemReason);
     case FileProblem::OutOfMemory:
-        return u"недостаточно памяти"_qs;
+        return ReadReason(FileError::OutOfMemory, {});
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
@@ -63,15 +28,6 @@ QString Reason(const DictionaryFile &file)
 }
 
 } // namespace
-
-QString ShortenedPath(const QString &path)
-{
-    constexpr qsizetype longest = 100;
-    const QString native = QDir::toNativeSeparators(path);
-    if (native.size() <= longest)
-        return native;
-    return native.left(longest / 2 - 1) + u'…' + native.right(longest / 2);
-}
 
 QString FileProblemMessage(const DictionaryFile &file)
 {

@@ -1,5 +1,6 @@
 #include "dictionary_file.h"
-#include "file_messages.h"
+#include "load_texts.h"
+#include "message_boxes.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,7 +18,7 @@ QString Native(const QString &path)
 Q_DECLARE_METATYPE(FileProblem)
 Q_DECLARE_METATYPE(FileError)
 
-class TestFileMessages : public QObject
+class TestLoadTexts : public QObject
 {
     Q_OBJECT
 
@@ -152,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFileMessages)
-#include "test_file_messages.moc"
+QTEST_APPLESS_MAIN(TestLoadTexts)
+#include "test_load_texts.moc"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "windows1251.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+// Files as the tests make and read them.
+
+// `text` in Windows-1251, the dictionary file's encoding: from the program's own table, since Qt
+// without ICU (on Windows) has no such codec; test_windows1251 holds the table to Qt's codec.
+inline QByteArray Cp1251(const QString &text)
+{
+    QByteArray bytes;
+    if (!AppendWindows1251(text, bytes))
+        qFatal("not in Windows-1251: %s", qPrintable(text));
+    return bytes;
+}
+
+// Writes `bytes` as the whole file at `path` and returns the path. A fixture that cannot be
+// written ends the test program: nothing after it would mean anything.
+inline QString WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
+    return path;
+}
+
+// The bytes of the file at `path`; none when it cannot be read.
+inline QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
