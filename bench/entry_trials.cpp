@@ -7,13 +7,13 @@
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
+#include "windows1251.h"
 #include "word_edit.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTest>
 
 #include <cstdio>
@@ -82,8 +82,10 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     if (!edWord || !label || !btnMain || !btnCon)
         Fail("a control is missing");
 
-    QStringDecoder decode("windows-1251");
-    QString text = decode(MakeDictionaryBytes(lines, DictionarySeed));
+    // By the program's own table: Qt without ICU has no Windows-1251 codec.
+    QString text;
+    for (const char b : MakeDictionaryBytes(lines, DictionarySeed))
+        text += QChar(DecodeWindows1251(uchar(b)).value_or(u'?'));
     QStringList words = text.split(u"\r\n"_qs);
     text.clear();
     words.removeLast(); // after the final line break

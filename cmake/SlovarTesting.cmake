@@ -19,6 +19,11 @@ function(slovar_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=${SLOVAR_TEST_PLATFORM};LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}"
         TIMEOUT ${SLOVAR_TEST_TIMEOUT})
+    # Under wine the window tests share one display and wait for their windows to become active:
+    # one at a time, while the tests without a window run beside them.
+    if(WIN32 AND slovar_ui IN_LIST ARG_LIBRARIES)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK display)
+    endif()
 endfunction()
 
 # slovar_add_x11_run(TARGET)

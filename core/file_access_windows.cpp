@@ -1,8 +1,12 @@
 #include "file_access.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -77,6 +81,41 @@ bool HasTooLongName(const QString &path)
 {
     const QStringList names = QDir::toNativeSeparators(path).split(u'\\', Qt::SkipEmptyParts);
     return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return name.size() > 255; });
+}
+
+// What the system said when a file could not be written, made or put in place.
+FileError WriteProblemOfCode(DWORD code, QString &systemReason)
+{
+    switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return FileError::DiskFull;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_PRIVILEGE_NOT_HELD:
+    case ERROR_WRITE_PROTECT:
+        return FileError::NoPermission;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DIRECTORY:
+        return FileError::NotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return FileError::InUse;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return FileError::NameTooLong;
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return FileError::LinkLoop;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return FileError::OutOfMemory;
+    default:
+        systemReason = SystemMessage(code);
+        return FileError::WriteError;
+    }
 }
 
 qint64 Combined(DWORD high, DWORD low)
@@ -178,4 +217,124 @@ qint64 ReadOnlyFile::ReadAt(qint64 offset, char *buffer, qint64 size, FileError 
                                                                          : FileError::ReadError;
     systemReason = SystemMessage(code);
     return -1;
+}
+
+struct ReplacingFile::Handle
+{
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::wstring temporary; // the new file's name until it is put in place
+    std::wstring final;
+    bool replaces = false; // a file is there now
+    ~Handle()
+    {
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        if (!temporary.empty())
+            ::DeleteFileW(temporary.c_str());
+    }
+};
+
+ReplacingFile::ReplacingFile() : m_handle(std::make_unique<Handle>()) { }
+ReplacingFile::~ReplacingFile() = default;
+
+FileError ReplacingFile::Open(const QString &path, QString &systemReason)
+{
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return FileError::NotFound;
+    const QString native = QDir::toNativeSeparators(path);
+    if (native.startsWith(u"\\\\.\\"))
+        return FileError::IsDevice; // \\.\NUL, \\.\COM1 and the like
+    if (HasTooLongName(path))
+        return FileError::NameTooLong;
+    // The file a symbolic link leads to is the one replaced, as elsewhere.
+    QFileInfo target(path);
+    int depth = 64;
+    while (--depth > 0 && target.isSymbolicLink())
+        target.setFile(target.symLinkTarget());
+    if (depth == 0)
+        return FileError::LinkLoop;
+    Handle &h = *m_handle;
+    h.final = LongPath(target.filePath());
+
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (::GetFileAttributesExW(h.final.c_str(), GetFileExInfoStandard, &info)) {
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            return FileError::IsDirectory;
+        if (info.dwFileAttributes & FILE_ATTRIBUTE_DEVICE)
+            return FileError::IsDevice;
+        // A file that may not be written (read-only, no right, or held by a program that lets
+        // no one write) is not replaced either.
+        const HANDLE probe = ::CreateFileW(h.final.c_str(), GENERIC_WRITE,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE)
+            return WriteProblemOfCode(::GetLastError(), systemReason);
+        const DWORD type = ::GetFileType(probe);
+        ::CloseHandle(probe);
+        if (type == FILE_TYPE_PIPE)
+            return FileError::IsFifo;
+        if (type == FILE_TYPE_CHAR)
+            return FileError::IsDevice;
+        if (type != FILE_TYPE_DISK)
+            return FileError::NotRegularFile;
+        h.replaces = true;
+    } else if (const DWORD code = ::GetLastError(); code != ERROR_FILE_NOT_FOUND) {
+        return WriteProblemOfCode(code, systemReason);
+    }
+
+    // Beside it, under a short name of its own: any name that fits the folder can be saved.
+    const std::wstring::size_type slash = h.final.find_last_of(L'\\');
+    const std::wstring folder = h.final.substr(0, slash);
+    static constexpr wchar_t letters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::wstring name = folder + L"\\.slovar-";
+        for (int i = 0; i < 10; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(std::size(letters) - 1))];
+        const HANDLE file = ::CreateFileW(
+            name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            h.file = file;
+            h.temporary = name;
+            return FileError::None;
+        }
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS)
+            return WriteProblemOfCode(code, systemReason);
+    }
+    return WriteProblemOfCode(ERROR_FILE_EXISTS, systemReason);
+}
+
+FileError ReplacingFile::Write(QByteArrayView bytes, QString &systemReason)
+{
+    while (!bytes.isEmpty()) {
+        DWORD written = 0;
+        const DWORD asked = DWORD(std::min<qsizetype>(bytes.size(), qsizetype(1) << 30));
+        if (!::WriteFile(m_handle->file, bytes.data(), asked, &written, nullptr))
+            return WriteProblemOfCode(::GetLastError(), systemReason);
+        bytes = bytes.sliced(written);
+    }
+    return FileError::None;
+}
+
+FileError ReplacingFile::Commit(QString &systemReason)
+{
+    Handle &h = *m_handle;
+    // The data reaches the disk before the name does: a full disk may only tell now.
+    if (!::FlushFileBuffers(h.file))
+        return WriteProblemOfCode(::GetLastError(), systemReason);
+    const HANDLE file = std::exchange(h.file, INVALID_HANDLE_VALUE);
+    if (!::CloseHandle(file))
+        return WriteProblemOfCode(::GetLastError(), systemReason);
+    // ReplaceFileW keeps the replaced file's attributes, security and streams; when it fails,
+    // the replaced file is as it was. The file may have gone meanwhile: then it is a move.
+    bool placed = h.replaces
+        && ::ReplaceFileW(
+            h.final.c_str(), h.temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+    if (!placed && (!h.replaces || ::GetLastError() == ERROR_FILE_NOT_FOUND))
+        placed = ::MoveFileExW(
+            h.temporary.c_str(), h.final.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!placed)
+        return WriteProblemOfCode(::GetLastError(), systemReason);
+    h.temporary.clear();
+    return FileError::None;
 }

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <new>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -259,8 +259,12 @@ bool MarkPart(const LineStore &store, LineSignature *s, WorkClock &clock, int pa
 
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
 // CompareWords, and clears it on the others, in parts on `threads` threads.
+//
+// Every thread catches what it throws, and all are joined whatever happens; what one of them
+// threw is thrown again here afterwards (running out of memory: std::bad_alloc).
 bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
+    const std::function<void(int part)> &partStarted)
 {
     const qsizetype n = store.Count();
     if (n == 0)
@@ -271,12 +275,19 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
     std::vector<qint64> comparisons(size_t(parts), 0);
     qint64 &first = counts ? counts->comparisons : comparisons[0];
     std::vector<char> done(size_t(parts), false);
+    std::vector<std::exception_ptr> thrown(static_cast<size_t>(parts));
     std::vector<std::vector<quint32>> notFirst(static_cast<size_t>(parts));
-    const auto run = [&](int part) {
+    const auto run = [&](int part) noexcept {
         // Counted on the thread's own stack, not side by side with the other threads' counts.
         qint64 compared = 0;
         WorkClock clock(part == 0 ? &keepGoing : nullptr, stop, part == 0 ? first : compared);
-        done[size_t(part)] = MarkPart(store, s, clock, part, parts, notFirst[size_t(part)]);
+        try {
+            if (partStarted)
+                partStarted(part);
+            done[size_t(part)] = MarkPart(store, s, clock, part, parts, notFirst[size_t(part)]);
+        } catch (...) {
+            thrown[size_t(part)] = std::current_exception();
+        }
         if (part > 0)
             comparisons[size_t(part)] = compared;
         if (!done[size_t(part)])
@@ -284,12 +295,12 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
     };
     std::vector<std::thread> helpers;
     int part = 1;
-    for (; part < parts; ++part) {
-        try {
+    try {
+        helpers.reserve(size_t(parts - 1));
+        for (; part < parts; ++part)
             helpers.emplace_back(run, part);
-        } catch (const std::system_error &) {
-            break; // no more threads to be had: this one groups the rest
-        }
+    } catch (const std::exception &) {
+        // No more threads to be had (or no memory for one): this one groups the rest.
     }
     run(0);
     for (; part < parts; ++part)
@@ -299,6 +310,10 @@ bool MarkFirstOfClass(const LineStore &store, LineSignature *s,
     if (counts) {
         for (size_t i = 1; i < comparisons.size(); ++i)
             counts->comparisons += comparisons[i];
+    }
+    for (const std::exception_ptr &exception : thrown) {
+        if (exception)
+            std::rethrow_exception(exception);
     }
     if (!std::all_of(done.begin(), done.end(), [](char ok) { return ok; }))
         return false;
@@ -461,11 +476,13 @@ bool LineStoreBuilder::Reserve(
 {
     qsizetype lines = 0;
     qsizetype units = 0;
+    qsizetype end = 0; // of the last part's text: no line starts or ends after it
     for (const Part &part : parts) {
         lines += part.lines;
+        end = units + part.units;
         units += part.units + slack;
     }
-    CheckAddressable(units);
+    CheckAddressable(end);
     const auto stop = [&keepGoing] { return keepGoing && !keepGoing(); };
     QString &text = m_store.m_text;
     text.resize(units + SpareUnits); // uninitialised: the writers fill it
@@ -514,8 +531,8 @@ bool LineStoreBuilder::Full() const
         m_writers.begin(), m_writers.end(), [](const LineWriter &writer) { return writer.Full(); });
 }
 
-std::optional<LineStore> LineStoreBuilder::Finish(
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(double done)> &keepGoing,
+    GroupingCounts *counts, int threads, const std::function<void(int part)> &partStarted)
 {
     Q_ASSERT(Full());
     // The room after each part but the last stays between the parts' text, as garbage; the
@@ -527,7 +544,7 @@ std::optional<LineStore> LineStoreBuilder::Finish(
     m_store.m_garbage = m_end - units;
     m_writers.clear();
     LineStore store = std::exchange(m_store, LineStore());
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads)
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads, partStarted)
         || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;

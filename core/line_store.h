@@ -111,6 +111,8 @@ private:
 
 // The most units of text a store holds: starts and lengths are 32-bit.
 inline constexpr qint64 LineStoreMaxUnits = std::numeric_limits<quint32>::max();
+// The most lines a store holds: a view numbers its rows with an int.
+inline constexpr qint64 LineStoreMaxLines = std::numeric_limits<int>::max();
 
 // Writes the lines of one part of a store being built, with no allocation per line: the units of
 // each line go straight into the text buffer, then the line ends with its signature. A part
@@ -173,8 +175,8 @@ public:
 
     // Sizes every buffer once for these parts, with some room left for lines added later. A
     // writer may ask for `slack` units of room beyond its part at a time. Throws std::bad_alloc
-    // when memory runs out (or the text would pass LineStoreMaxUnits); false when `keepGoing`,
-    // asked now and then, says to stop.
+    // when memory runs out (or the parts' text would pass LineStoreMaxUnits: the room after the
+    // last part is never addressed); false when `keepGoing`, asked now and then, says to stop.
     bool Reserve(
         const std::vector<Part> &parts, qsizetype slack, const std::function<bool()> &keepGoing = {});
 
@@ -185,9 +187,12 @@ public:
 
     // The store, with the lines equal as words grouped into classes on `threads` threads;
     // nothing when `keepGoing`, told now and then (on this thread) how much of that is done
-    // (0 to 1), says to stop.
+    // (0 to 1), says to stop. Every thread catches what it throws and is joined; then running
+    // out of memory on any of them throws std::bad_alloc here. `partStarted`, for tests, is
+    // called on each thread as it starts its part of the grouping (part 0 on this one).
     std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {},
-        GroupingCounts *counts = nullptr, int threads = 1);
+        GroupingCounts *counts = nullptr, int threads = 1,
+        const std::function<void(int part)> &partStarted = {});
 
 private:
     LineStore m_store;

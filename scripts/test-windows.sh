@@ -57,9 +57,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 start=$SECONDS
-# One at a time: the window tests share one display and one wine server, and wait for their
-# windows to become active.
-ctest --test-dir "$build" --output-on-failure
+# Two at a time: the window tests share one display and wait for their windows to become
+# active, so they take turns (CTest's display lock, cmake/SlovarTesting.cmake); the tests without
+# a window, the reader's longest among them, run beside them.
+ctest --test-dir "$build" --output-on-failure --parallel "${SLOVAR_WINE_TESTS_PARALLEL:-2}"
 echo "Tests under wine: $((SECONDS - start)) s"
 
 "$root/scripts/test-windows-setup.sh"

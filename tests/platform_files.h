@@ -20,9 +20,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #endif
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <tuple>
 
 namespace PlatformFiles {
 
@@ -33,6 +37,8 @@ inline constexpr char NoDev[] = "Windows has no /dev";
 inline constexpr char NoLinkLoop[]
     = "QFile::link makes a shortcut (.lnk) on Windows, which no file call follows";
 inline constexpr char NoUnreadable[] = "Windows takes no right to read away through the file's permissions";
+inline constexpr char NoMount[] = "a process cannot mount a small file system of its own on Windows";
+inline constexpr char NoReadOnlyFolder[] = "Windows lets files be made in a folder marked read-only";
 #endif
 
 // A FIFO at `path`.
@@ -105,8 +111,8 @@ inline bool RenameOver(const QString &from, const QString &to)
 #endif
 }
 
-// Limits the size of the files this process writes while it lives, so that a write past it
-// fails as on a full disk (with an error rather than a signal). Not on Windows: IsSet() is false.
+// Limits the size of the files this process writes while it lives: a write past it fails, or
+// the system sends SIGXFSZ, which the program must not die of. Not on Windows: IsSet() is false.
 class FileSizeLimit
 {
 public:
@@ -114,7 +120,6 @@ public:
     {
 #ifndef Q_OS_WIN
         ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = m_saved;
         limited.rlim_cur = rlim_t(bytes);
         m_set = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
@@ -140,28 +145,87 @@ private:
     bool m_set = false;
 };
 
-#ifdef Q_OS_WIN
 // Holds `path` open as another program would: for writing, letting others read (an editor), or
-// letting no one in at all.
+// letting no one in at all. Only Windows lets a program lock others out: elsewhere IsHeld() is
+// false.
 class HeldFile
 {
 public:
-    HeldFile(const QString &path, bool othersMayRead)
-        : m_handle(::CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_WRITE,
-            othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
-    { }
+    HeldFile([[maybe_unused]] const QString &path, [[maybe_unused]] bool othersMayRead)
+    {
+#ifdef Q_OS_WIN
+        m_handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+            GENERIC_WRITE, othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+            nullptr);
+#endif
+    }
     ~HeldFile()
     {
+#ifdef Q_OS_WIN
         if (m_handle != INVALID_HANDLE_VALUE)
             ::CloseHandle(m_handle);
+#endif
     }
     HeldFile(const HeldFile &) = delete;
     HeldFile &operator=(const HeldFile &) = delete;
-    bool IsHeld() const { return m_handle != INVALID_HANDLE_VALUE; }
+    bool IsHeld() const
+    {
+#ifdef Q_OS_WIN
+        return m_handle != INVALID_HANDLE_VALUE;
+#else
+        return false;
+#endif
+    }
 
 private:
-    HANDLE m_handle;
-};
+#ifdef Q_OS_WIN
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
 #endif
+};
+
+// What tells whether the thing at a path is still the one that was there: the inode, the kind
+// and the device numbers where the system has them; elsewhere whether it is there, its size,
+// its time and its attributes.
+struct Identity
+{
+    bool exists = false;
+    quint64 id = 0;
+    quint64 kind = 0;
+    quint64 device = 0;
+    qint64 size = 0;
+    QDateTime modified;
+
+    friend bool operator==(const Identity &a, const Identity &b)
+    {
+        return std::tie(a.exists, a.id, a.kind, a.device, a.size, a.modified)
+            == std::tie(b.exists, b.id, b.kind, b.device, b.size, b.modified);
+    }
+};
+
+// The identity of what is at `path` itself, a link not followed.
+inline Identity IdentityOf(const QString &path)
+{
+    Identity identity;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    identity.exists = info.exists() || info.isSymLink();
+    if (identity.exists) {
+        identity.kind = quint64(info.permissions()) << 1 | (info.isSymLink() ? 1 : 0);
+        identity.size = info.size();
+        identity.modified = info.lastModified();
+    }
+#else
+    struct stat info
+    {
+    };
+    identity.exists = ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+    if (identity.exists) {
+        identity.id = info.st_ino;
+        identity.kind = info.st_mode;
+        identity.device = info.st_rdev;
+    }
+#endif
+    return identity;
+}
 
 } // namespace PlatformFiles

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -201,10 +204,39 @@ const BigDictionary &MultiChunkDictionary()
     return big;
 }
 
+// Windows-1251 bytes with CR LF line ends as the other readings expect them.
+QByteArray InFormat(QByteArray bytes, TextFormat format)
+{
+    if (format.lfLines)
+        bytes.replace(CrLf, "\n");
+    if (format.utf8)
+        bytes = FromCp1251(bytes).toUtf8();
+    return bytes;
+}
+
+// The same words with other letters: every line keeps its length in bytes.
+QByteArray OtherLetters(QByteArray bytes)
+{
+    for (char &c : bytes) {
+        if (uchar(c) >= 0xC0)
+            c = char(0xC0 + (uchar(c) - 0xC0 + 7) % 64);
+    }
+    return bytes;
+}
+
+// Where the parser, fed all the data at once, refuses it: line 0 when it does not.
+InvalidByte ParserRefusal(QByteArrayView bytes, TextFormat format)
+{
+    DictionaryParser parser(format, 0, 1, -1);
+    parser.Feed(bytes.first(DataLength(bytes)));
+    return parser.WantsMore() ? InvalidByte() : parser.Invalid();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TextFormat)
 Q_DECLARE_METATYPE(FileError)
+Q_DECLARE_METATYPE(FileProblem)
 
 class TestDictionaryFile : public QObject
 {
@@ -806,30 +838,245 @@ private slots:
         QCOMPARE(change, u"replaced"_qs);
     }
 
-    // More text than a store holds is refused for that while counting, before the store is
-    // sized; with the store's limit lowered, as a file of 4 GiB takes long to count.
+    // Another program writes through a shared mapping whose pages it had written before: the
+    // file keeps its size and its times, and only its bytes tell. The second pass reads what
+    // the first one did, piece for piece, or the load ends with the "changed" error.
+    void writerThatKeepsTheTimes_data()
+    {
+        QTest::addColumn<bool>("mapped"); // a file through a shared mapping, or bytes in memory
+        QTest::addColumn<int>("threads");
+        QTest::newRow("bytes in memory, one thread") << false << 1;
+        QTest::newRow("bytes in memory, two threads") << false << 2;
+        QTest::newRow("a file through a shared mapping, one thread") << true << 1;
+        QTest::newRow("a file through a shared mapping, two threads") << true << 2;
+    }
+
+    void writerThatKeepsTheTimes()
+    {
+        QFETCH(bool, mapped);
+        QFETCH(int, threads);
+        const QByteArray before = MultiChunkDictionary().Bytes();
+        const QByteArray after = OtherLetters(before);
+        // The last pieces change once the second pass has read its first piece.
+        const qsizetype from = 3 * DictionaryFileChunkSize;
+        QByteArray bytes = before; // changed in place: the same size, no time
+        bytes.detach();
+        char *target = bytes.data();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        // QFile maps the file shared on every system: the reader's own handle sees the writes.
+        QFile mappedFile(path);
+        const auto times = [&] {
+            const QFileInfo info(path);
+            return std::pair(info.lastModified(), info.metadataChangeTime());
+        };
+        std::pair<QDateTime, QDateTime> stamped;
+        if (mapped) {
+            WriteFile(path, before);
+            QVERIFY(mappedFile.open(QIODevice::ReadWrite));
+            uchar *map = mappedFile.map(0, before.size());
+            QVERIFY(map);
+            target = reinterpret_cast<char *>(map);
+            // Every page written once: the writes during the read change no time.
+            for (qsizetype at = 0; at < before.size(); at += 512)
+                target[at] = before[at];
+            stamped = times();
+        }
+        std::mutex mutex;
+        bool changed = false;
+        ReadOptions options;
+        options.threads = threads;
+        options.pieceRead = [&](qint64) {
+            const std::lock_guard lock(mutex);
+            if (!changed)
+                std::memcpy(target + from, after.constData() + from, size_t(after.size() - from));
+            changed = true;
+        };
+        const DictionaryFile read
+            = mapped ? ReadDictionaryFile(path, {}, options) : ParseDictionaryBytes(bytes, options);
+        QVERIFY(changed);
+        if (mapped && times() != stamped)
+            qWarning("the system changed the file's times: they alone tell the change here");
+        // One thread reads the changed pieces after the change. Two may have read them before
+        // it, and then have the data as it was throughout.
+        if (threads == 1 || read.problem == FileProblem::Changed) {
+            QCOMPARE(read.problem, FileProblem::Changed);
+            QCOMPARE(read.lines.Count(), 0);
+        } else {
+            QCOMPARE(read.problem, FileProblem::None);
+            QCOMPARE(LinesOf(read.lines), MultiChunkDictionary().Lines());
+        }
+    }
+
+    // The first pass refuses a file at the very byte the parser refuses, told as the parser
+    // tells it, wherever the byte falls: within a step of the quick check, across two, at a
+    // piece's end, in every reading.
+    void refusedWhereTheParserRefuses_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::newRow("ordinary") << Ordinary;
+        QTest::newRow("Windows-1251, LF") << Windows1251Lf;
+        QTest::newRow("UTF-8, CR LF") << Utf8CrLf;
+        QTest::newRow("UTF-8, LF") << Utf8Lf;
+    }
+
+    void refusedWhereTheParserRefuses()
+    {
+        QFETCH(TextFormat, format);
+        // The first two pieces and a little more, up to a line's end.
+        const QByteArray &whole = MultiChunkDictionary().Bytes();
+        const QByteArray clean
+            = InFormat(whole.left(whole.indexOf(CrLf, 2 * DictionaryFileChunkSize + 1000) + 2), format);
+        QVERIFY(ParseDictionaryBytes(clean, format).IsValid());
+        const QList<QByteArray> spoilers
+            = {"7", " ", "\r", "\n", "\r\r\n", "\n\r", "\x98", "\xBA", "\xD0", "\xD0\x41", "\xD1\x92",
+                "\xD0\x80", "\xE0\xB8\x81", "\xEF\xBB\xBF", QByteArray(1, '\0'), "\xA8", "\xD0\x81"};
+        const qsizetype piece = DictionaryFileChunkSize;
+        QList<qsizetype> places = {0, 1, 62, 63, 64, 65, piece - 9, piece - 2, piece - 1, piece, piece + 1,
+            2 * piece - 1, clean.size() - 2, clean.size() - 1};
+        QRandomGenerator random(2601);
+        for (int i = 0; i < 4; ++i)
+            places.append(qsizetype(random.bounded(quint64(clean.size()))));
+        int refused = 0;
+        for (const QByteArray &spoiler : spoilers) {
+            for (const qsizetype at : places) {
+                QByteArray bytes = clean;
+                bytes.replace(at, spoiler.size(), spoiler);
+                const InvalidByte expected = ParserRefusal(bytes, format);
+                const DictionaryFile read = ParseDictionaryBytes(bytes, format);
+                const QByteArray where = QByteArray::number(at) + " " + spoiler.toHex();
+                if (expected.line == 0) {
+                    QVERIFY2(read.IsValid(), where.constData());
+                    continue;
+                }
+                QVERIFY2(read.problem == FileProblem::InvalidText, where.constData());
+                QCOMPARE(read.invalid.offset, expected.offset);
+                QCOMPARE(read.invalid.line, expected.line);
+                QCOMPARE(read.invalid.byte, expected.byte);
+                QCOMPARE(read.invalid.previous, expected.previous);
+                QCOMPARE(read.invalid.following, expected.following);
+                QCOMPARE(read.invalid.decodable, expected.decodable);
+                QCOMPARE(read.invalid.character, expected.character);
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 200);
+    }
+
+    // A refused file costs no store: the refusal comes while the progress is still counting,
+    // before the store is sized, wherever the refused byte is.
+    void refusedBeforeTheStoreIsSized_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::addColumn<qsizetype>("at");
+        const qsizetype size = MultiChunkDictionary().Bytes().size();
+        for (const auto &[name, format] : {std::pair{"ordinary", Ordinary}, std::pair{"UTF-8, LF", Utf8Lf}}) {
+            QTest::addRow("%s, the first byte", name) << format << qsizetype(0);
+            QTest::addRow("%s, in the third piece", name) << format << 2 * DictionaryFileChunkSize + 5;
+            QTest::addRow("%s, the last byte", name) << format << size - 1;
+        }
+    }
+
+    void refusedBeforeTheStoreIsSized()
+    {
+        QFETCH(TextFormat, format);
+        QFETCH(qsizetype, at);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        bytes[at] = '1';
+        bytes = InFormat(bytes, format);
+        const qsizetype offset = bytes.indexOf('1');
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions options;
+        options.format = format;
+        qint64 furthest = 0;
+        const DictionaryFile read = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64) {
+                furthest = std::max(furthest, done);
+                return true;
+            },
+            options);
+        QCOMPARE(read.problem, FileProblem::InvalidText);
+        QCOMPARE(read.invalid.offset, qint64(offset));
+        QCOMPARE(read.invalid.line, qint64(bytes.left(offset).count('\n') + 1));
+        QVERIFY2(furthest <= bytes.size() / 10, qPrintable(QString::number(furthest))); // counting
+    }
+
+    // Memory that runs out on any of the threads grouping the equal lines ends the read as out
+    // of memory, every thread joined, never the program.
+    void memoryRunsOutWhileGrouping_data()
+    {
+        QTest::addColumn<int>("failing"); // the part whose thread runs out; -1 for every part
+        QTest::newRow("on the calling thread, a helper still grouping") << 0;
+        QTest::newRow("on the helper") << 1;
+        QTest::newRow("on both") << -1;
+    }
+
+    void memoryRunsOutWhileGrouping()
+    {
+        QFETCH(int, failing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, MultiChunkDictionary().Bytes());
+        std::mutex mutex;
+        QSet<int> started;
+        ReadOptions options;
+        options.threads = 2;
+        options.groupingPart = [&](int part) {
+            {
+                const std::lock_guard lock(mutex);
+                started.insert(part);
+            }
+            if (failing < 0 || part == failing)
+                throw std::bad_alloc();
+        };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+        QCOMPARE(read.problem, FileProblem::OutOfMemory);
+        QCOMPARE(read.lines.Count(), 0);
+        QCOMPARE(started, (QSet<int>{0, 1})); // a helper grouped a part
+        options.groupingPart = {};
+        QVERIFY(ReadDictionaryFile(path, {}, options).IsValid());
+    }
+
+    // More text or more lines than a store holds are refused for that while counting, before
+    // the store is sized, each with a problem of its own; with the store's limits lowered, as a
+    // file of 4 GiB takes long to count. What comes first counts: the limit or a refused byte.
     void tooBigForTheStore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("tooBig");
+        QTest::addColumn<FileProblem>("problem");
         const QByteArray word(1000, 'a');
-        QTest::newRow("at the limit") << word + CrLf + CrLf << false;
-        QTest::newRow("one letter more") << word + "b" << true;
-        QTest::newRow("over it, then invalid") << word + word + "-" << true;
-        QTest::newRow("many pieces over it") << QByteArray(3 * DictionaryFileChunkSize, 'a') << true;
-        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << false;
+        QTest::newRow("at the letter limit") << word + CrLf + CrLf << FileProblem::None;
+        QTest::newRow("one letter more") << word + "b" << FileProblem::TooBig;
+        QTest::newRow("over it, then invalid") << word + word + "-" << FileProblem::TooBig;
+        QTest::newRow("invalid, then over it")
+            << word.left(10) + "-" + word + word << FileProblem::InvalidText;
+        QTest::newRow("many pieces over it")
+            << QByteArray(3 * DictionaryFileChunkSize, 'a') << FileProblem::TooBig;
+        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << FileProblem::None;
+        QTest::newRow("at the line limit") << CrLf.repeated(100) << FileProblem::None;
+        QTest::newRow("at the line limit, the last without CR LF")
+            << CrLf.repeated(99) + "a" << FileProblem::None;
+        QTest::newRow("one line more") << CrLf.repeated(100) + "a" << FileProblem::TooManyLines;
+        QTest::newRow("one line end more") << CrLf.repeated(101) << FileProblem::TooManyLines;
+        QTest::newRow("more lines, then invalid") << CrLf.repeated(200) + "-" << FileProblem::TooManyLines;
+        QTest::newRow("invalid, then more lines")
+            << CrLf.repeated(50) + "-" + CrLf.repeated(100) << FileProblem::InvalidText;
     }
 
     void tooBigForTheStore()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, tooBig);
+        QFETCH(FileProblem, problem);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"огромный.txt"_qs);
         WriteFile(path, bytes);
         ReadOptions options;
         options.maxUnits = 1000;
+        options.maxLines = 100;
         qint64 lastDone = 0;
         const DictionaryFile read = ReadDictionaryFile(
             path,
@@ -838,8 +1085,8 @@ private slots:
                 return true;
             },
             options);
-        QCOMPARE(read.problem, tooBig ? FileProblem::TooBig : FileProblem::None);
-        if (tooBig)
+        QCOMPARE(read.problem, problem);
+        if (problem != FileProblem::None)
             QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
     }
 
@@ -920,15 +1167,7 @@ private slots:
     void threadsGiveTheSameStore()
     {
         QFETCH(TextFormat, format);
-        QByteArray bytes = MultiChunkDictionary().Bytes();
-        if (format.lfLines)
-            bytes.replace(CrLf, "\n");
-        if (format.utf8) {
-            QString text;
-            for (const char b : bytes)
-                text += QChar(DecodeWindows1251(uchar(b)).value());
-            bytes = text.toUtf8();
-        }
+        const QByteArray bytes = InFormat(MultiChunkDictionary().Bytes(), format);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <optional>
+
 // Files as the tests make and read them.
 
 // `text` in Windows-1251, the dictionary file's encoding: from the program's own table, since Qt
@@ -16,6 +18,20 @@ inline QByteArray Cp1251(const QString &text)
     if (!AppendWindows1251(text, bytes))
         qFatal("not in Windows-1251: %s", qPrintable(text));
     return bytes;
+}
+
+// The text of Windows-1251 `bytes`, by the same table; none of them may be 0x98.
+inline QString FromCp1251(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
+        if (!unit)
+            qFatal("byte 0x%02x is not in Windows-1251", uchar(b));
+        text += QChar(*unit);
+    }
+    return text;
 }
 
 // Writes `bytes` as the whole file at `path` and returns the path. A fixture that cannot be

@@ -5,21 +5,36 @@
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
+#include "message_boxes.h"
 #include "model_rows.h"
 #include "placements.h"
+#include "platform_files.h"
 #include "save_texts.h"
 #include "store_lines.h"
 #include "test_files.h"
+#include "word_choices.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
+
+#include <memory>
+
+#ifndef Q_OS_WIN
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -364,63 +379,166 @@ private slots:
         QVERIFY(QString::fromUtf8(utf8.data()).contains(u"\nк中т\n"_qs));
     }
 
+    // A save that fails says why, the reason the system gave first, and leaves what was there
+    // as it was: a file of that name, a FIFO, a device or a socket, and nothing beside it. A file
+    // that cannot grow: see the found words' window test, which shows the box too.
     void failedSavesKeepTheOldFile_data()
     {
-        QTest::addColumn<QString>("name"); // in a fresh folder holding «old.txt»
+        QTest::addColumn<QString>("kind"); // what the test sets up, in a fresh folder
+        QTest::addColumn<QString>("name"); // saved to, in that folder, which holds «old.txt»
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("reason");
-        // A file that cannot grow: see the found words' window test, which shows the box too.
-        QTest::newRow("a folder") << u"folder"_qs << int(SaveProblem::IsDirectory)
+        const QString longName = QString(246, u'a') + u".txt"_qs; // 250 bytes
+        QTest::newRow("a folder") << u""_qs << u"folder"_qs << int(SaveProblem::IsDirectory)
                                   << u"это папка, а не файл"_qs;
         QTest::newRow("no such folder")
-            << u"missing/old.txt"_qs << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
+            << u""_qs << u"missing/old.txt"_qs << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
+        QTest::newRow("a FIFO") << u"fifo"_qs << u"fifo"_qs << int(SaveProblem::IsFifo)
+                                << u"это именованный канал, а не обычный файл"_qs;
+        QTest::newRow("a device") << u"device"_qs << u"device"_qs << int(SaveProblem::IsDevice)
+                                  << u"это устройство, а не обычный файл"_qs;
+        QTest::newRow("a socket") << u"socket"_qs << u"socket"_qs << int(SaveProblem::IsSocket)
+                                  << u"это сокет, а не обычный файл"_qs;
+        QTest::newRow("a link to a FIFO") << u"link to fifo"_qs << u"link"_qs << int(SaveProblem::IsFifo)
+                                          << u"это именованный канал, а не обычный файл"_qs;
+        QTest::newRow("a full disk") << u"full disk"_qs << u"old.txt"_qs << int(SaveProblem::DiskFull)
+                                     << u"недостаточно места на диске"_qs;
+        QTest::newRow("no free inodes") << u"no inodes"_qs << u"new.txt"_qs << int(SaveProblem::DiskFull)
+                                        << u"недостаточно места на диске"_qs;
+        QTest::newRow("a 250-byte name on a full disk")
+            << u"full disk"_qs << longName << int(SaveProblem::DiskFull) << u"недостаточно места на диске"_qs;
+        QTest::newRow("a 250-byte name in a read-only folder")
+            << u"read-only"_qs << longName << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+        QTest::newRow("a 250-byte name") << u""_qs << longName << int(SaveProblem::None) << QString();
+        QTest::newRow("a 256-byte name") << u""_qs << QString(252, u'a') + u".txt"_qs
+                                         << int(SaveProblem::NameTooLong) << u"слишком длинное имя файла"_qs;
+        QTest::newRow("memory runs out")
+            << u"no memory"_qs << u"old.txt"_qs << int(SaveProblem::OutOfMemory) << u"недостаточно памяти"_qs;
 #ifdef Q_OS_WIN
-        // Elsewhere the folder's rights decide, and the new file takes the old one's place.
-        QTest::newRow("a read-only file")
-            << u"read-only"_qs << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+        // Windows keeps a file's own read-only mark, and lets a program lock others out.
+        QTest::newRow("a read-only file") << u"read-only file"_qs << u"old.txt"_qs
+                                          << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+        QTest::newRow("held by a program that lets no one in")
+            << u"held"_qs << u"old.txt"_qs << int(SaveProblem::InUse) << u"файл занят другой программой"_qs;
 #endif
     }
 
     void failedSavesKeepTheOldFile()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, name);
         QFETCH(int, problem);
         QFETCH(QString, reason);
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
+#ifdef Q_OS_WIN
+        if (kind == u"fifo" || kind == u"link to fifo")
+            QSKIP(PlatformFiles::NoFifo);
+        if (kind == u"device")
+            QSKIP(PlatformFiles::NoDev);
+        if (kind == u"socket")
+            QSKIP(PlatformFiles::NoSocket);
+        if (kind == u"full disk" || kind == u"no inodes")
+            QSKIP(PlatformFiles::NoMount);
+        if (kind == u"read-only")
+            QSKIP(PlatformFiles::NoReadOnlyFolder);
+#endif
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        // A file system of its own where the disk is to be full or read-only.
+        QString folder = top.path();
+        bool mounted = false;
+#ifndef Q_OS_WIN
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        });
+        if (kind == u"full disk" || kind == u"no inodes" || (kind == u"read-only" && ::geteuid() == 0)) {
+            folder = top.filePath(u"disk"_qs);
+            QVERIFY(QDir().mkdir(folder));
+            const QByteArray options = kind == u"no inodes" ? "size=1m,nr_inodes=16" : "size=256k";
+            mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData())
+                == 0;
+            if (!mounted)
+                QSKIP("this process may not mount a file system of its own");
+        }
+#endif
+        const QDir dir(folder);
+        QVERIFY(dir.mkdir(u"folder"_qs));
         const QByteArray old = "old words\r\n";
         WriteFile(dir.filePath(u"old.txt"_qs), old);
-        // Every choice of letters from the word: 4095 different words, about 50 KB.
-        const QString word = u"абвгдежзийкл"_qs;
-        QStringList lines;
-        for (int choice = 1; choice < 1 << word.size(); ++choice) {
-            QString line;
-            for (int i = 0; i < word.size(); ++i) {
-                if (choice >> i & 1)
-                    line += word[i];
+        const QString path = dir.filePath(name);
+        std::unique_ptr<PlatformFiles::BoundSocket> socket;
+        std::unique_ptr<PlatformFiles::HeldFile> held;
+        if (kind == u"fifo" || kind == u"link to fifo") {
+            QVERIFY(PlatformFiles::MakeFifo(dir.filePath(u"fifo"_qs)));
+            if (kind == u"link to fifo")
+                QVERIFY(QFile::link(dir.filePath(u"fifo"_qs), path));
+        } else if (kind == u"socket") {
+            socket = std::make_unique<PlatformFiles::BoundSocket>(path);
+            QVERIFY(socket->IsBound());
+#ifdef Q_OS_WIN
+        } else if (kind == u"read-only file") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        } else if (kind == u"held") {
+            held = std::make_unique<PlatformFiles::HeldFile>(path, false);
+            QVERIFY(held->IsHeld());
+#else
+        } else if (kind == u"device") {
+            const QByteArray local = QFile::encodeName(path);
+            // The numbers of /dev/full, which a save must not replace with a file.
+            if (::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                QSKIP("this process may not make a device node");
+        } else if (kind == u"full disk") {
+            QFile filler(dir.filePath(u"filler"_qs));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) { }
+        } else if (kind == u"no inodes") {
+            for (int i = 0; QFile(dir.filePath(u"f%1"_qs.arg(i))).open(QIODevice::WriteOnly); ++i)
+                QVERIFY(i < 1000);
+        } else if (kind == u"read-only") {
+            if (mounted) {
+                QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY, nullptr),
+                    0);
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }
-            lines.append(line);
+#endif
         }
-        Listed listed(lines, word);
+        const PlatformFiles::Identity before = PlatformFiles::IdentityOf(path);
+        const QStringList entries
+            = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        Listed listed(ChoicesOf(u"абвгдежзийкл"_qs), u"абвгдежзийкл"_qs);
         QCOMPARE(listed.model.Words().Count(), 4095);
         const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
+        const SaveResult result = SaveFile(path, [&](QIODevice &d) {
+            if (kind == u"no memory") {
+                d.write("half a list");
+                throw std::bad_alloc();
+            }
+            return WriteWordList(d, listed.model.Words(), {}, header);
+        });
+        if (kind == u"read-only" && !mounted)
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        held.reset();
+        const PlatformFiles::Identity after = PlatformFiles::IdentityOf(path);
+        if (kind == u"read-only file")
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        const bool readOnly = name == u"read-only";
-        if (readOnly) {
-            name = u"old.txt"_qs;
-            QVERIFY(QFile::setPermissions(dir.filePath(name), QFileDevice::ReadOwner));
-        }
-        const QString path = dir.filePath(name);
-        const SaveResult result = SaveFile(
-            path, [&](QIODevice &d) { return WriteWordList(d, listed.model.Words(), {}, header); });
-        if (readOnly)
-            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(int(result.problem), problem);
+        if (problem == int(SaveProblem::None)) {
+            QVERIFY(ReadAll(path).contains("\nабвгдежзийкл\n"));
+            return;
+        }
         QCOMPARE(SaveProblemMessage(result),
-            u"Не удалось сохранить файл «%1»: %2"_qs.arg(QDir::toNativeSeparators(path), reason));
+            u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(path), reason));
         QCOMPARE(ReadAll(dir.filePath(u"old.txt"_qs)), old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            (QStringList{u"folder"_qs, u"old.txt"_qs}));
+        // What was at the path is there as it was, and nothing was left beside it.
+        QCOMPARE(after, before);
+        QCOMPARE(
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
     }
 };
 

@@ -403,7 +403,7 @@ private slots:
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 #else
-        // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
+        // Over the limit a write fails with EFBIG: the program takes no signal for it.
         const QString reason = u"ошибка записи (File too large)"_qs;
         {
             PlatformFiles::FileSizeLimit limit(1000);

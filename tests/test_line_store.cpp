@@ -8,7 +8,9 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -94,6 +96,45 @@ private slots:
             QVERIFY2(longestGap <= 20000, qPrintable(QString::number(longestGap)));
         }
         QVERIFY(asked > 0);
+    }
+
+    // A store holds up to LineStoreMaxUnits letters, whatever room a writer may ask for beyond
+    // its part: that room is never addressed. Sized in address space only: the sizing is
+    // stopped before it faults a page in, and the text is left as it was allocated.
+    void sizedUpToTheLetterLimit_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("a hundred below the limit") << LineStoreMaxUnits - 100 << true;
+        QTest::newRow("at the limit") << LineStoreMaxUnits << true;
+        QTest::newRow("one more") << LineStoreMaxUnits + 1 << false;
+    }
+
+    void sizedUpToTheLetterLimit()
+    {
+        QFETCH(qint64, units);
+        QFETCH(bool, fits);
+        constexpr qsizetype slack = 256 * 1024 + 8; // a reader's piece and a little
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer marks every byte of so large a block");
+#endif
+        if (fits) {
+            // The system must hand out that much address space for the store to be sized at all.
+            void *room = std::malloc(size_t(units + slack) * sizeof(QChar) + (size_t(1) << 20));
+            if (!room)
+                QSKIP("this system gives no single block of 8 GiB of address space");
+            std::free(room);
+        }
+        LineStoreBuilder builder;
+        bool threw = false;
+        bool sized = true;
+        try {
+            sized = builder.Reserve({{1, qsizetype(units)}}, slack, [] { return false; });
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        QCOMPARE(threw, !fits);
+        Q_UNUSED(sized); // stopped before faulting the text in, where the platform faults it in
     }
 
     void garbageStaysBelowHalf()

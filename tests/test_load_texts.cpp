@@ -53,6 +53,9 @@ private slots:
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
                                  << u"Файл «%1» слишком велик: в словаре помещается не больше "
                                     u"4 294 967 295 букв."_qs.arg(Native(u"/д/с.txt"_qs));
+        QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
+                                        << u"Файл «%1» слишком велик: в словаре помещается не больше "
+                                           u"2 147 483 647 строк."_qs.arg(Native(u"/д/с.txt"_qs));
     }
 
     void reasonsAreRussian()

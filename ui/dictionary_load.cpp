@@ -126,7 +126,14 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
             shared.total = total;
             return !shared.cancelled;
         };
-        shared->result = reader(path, progress, format);
+        // Nothing may leave the thread: the reader says what failed, and running out of memory
+        // is all that could throw past it.
+        try {
+            shared->result = reader(path, progress, format);
+        } catch (...) {
+            shared->result.problem = FileProblem::OutOfMemory;
+            shared->result.path = path;
+        }
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -175,8 +182,10 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
+        // No thread could be made: memory, or the system's threads, are used up.
+        delete thread;
         DictionaryFile failed;
-        failed.problem = FileProblem::OutOfMemory; // no thread could be started
+        failed.problem = FileProblem::OutOfMemory;
         failed.path = path;
         return failed;
     }

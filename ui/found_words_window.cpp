@@ -1,5 +1,6 @@
 #include "found_words_window.h"
 
+#include "application.h"
 #include "dialogs.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
@@ -257,6 +258,17 @@ void TFoundWordsForm::BtnCopyClick()
 
 void TFoundWordsForm::BtnSaveClick()
 {
+    // Nothing may unwind through Qt's frames (built without exception support): the save
+    // catches its own failures, and what else escapes is shown here.
+    try {
+        Save();
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+}
+
+void TFoundWordsForm::Save()
+{
     // Made at the first save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = new QFileDialog(this);
@@ -277,6 +289,7 @@ void TFoundWordsForm::BtnSaveClick()
     const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
     SaveResult saved;
+    // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
     if (format == SaveFormat::Dictionary) {
         saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
     } else {

@@ -55,6 +55,8 @@ private:
     void MemFoundActivated(const QModelIndex &index);
     void BtnCopyClick();
     void BtnSaveClick();
+    // Asks where, writes the shown words there and says why when it could not.
+    void Save();
 
     QLabel *LblSummary = nullptr;
     QSpinBox *SpnFrom = nullptr;

@@ -22,6 +22,7 @@ QString Reason(const DictionaryFile &file)
     case FileProblem::Cancelled:
     case FileProblem::Changed:
     case FileProblem::TooBig:
+    case FileProblem::TooManyLines:
         break;
     }
     return file.systemReason;
@@ -37,6 +38,10 @@ QString FileProblemMessage(const DictionaryFile &file)
     if (file.problem == FileProblem::TooBig) {
         return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
             path, GroupedNumber(LineStoreMaxUnits));
+    }
+    if (file.problem == FileProblem::TooManyLines) {
+        return u"Файл «%1» слишком велик: в словаре помещается не больше %2 строк."_qs.arg(
+            path, GroupedNumber(LineStoreMaxLines));
     }
     const bool whileReading
         = file.fileError == FileError::ReadError || file.problem == FileProblem::OutOfMemory;

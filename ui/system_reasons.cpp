@@ -59,6 +59,8 @@ QString ReadReason(FileError error, const QString &systemWords)
     case FileError::OutOfMemory:
         return Reason::OutOfMemory;
     case FileError::None:
+    case FileError::DiskFull: // writing only
+    case FileError::WriteError:
     case FileError::Other:
         break;
     }
@@ -72,10 +74,24 @@ QString SaveReason(SaveProblem problem, const QString &systemWords)
         return Reason::NoRightToWrite;
     case SaveProblem::IsDirectory:
         return Reason::IsDirectory;
+    case SaveProblem::IsFifo:
+        return Reason::IsFifo;
+    case SaveProblem::IsDevice:
+        return Reason::IsDevice;
+    case SaveProblem::IsSocket:
+        return Reason::IsSocket;
+    case SaveProblem::NotRegularFile:
+        return Reason::NotRegularFile;
+    case SaveProblem::LinkLoop:
+        return Reason::LinkLoop;
+    case SaveProblem::OutOfMemory:
+        return Reason::OutOfMemory;
     case SaveProblem::FolderNotFound:
         return Reason::FolderNotFound;
     case SaveProblem::NameTooLong:
         return Reason::NameTooLong;
+    case SaveProblem::InUse:
+        return Reason::InUse;
     case SaveProblem::DiskFull:
         return Reason::DiskFull;
     case SaveProblem::NotInCodePage:
