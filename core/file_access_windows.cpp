@@ -83,39 +83,21 @@ bool HasTooLongName(const QString &path)
     return std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return name.size() > 255; });
 }
 
-// What the system said when a file could not be written, made or put in place.
+// What the system said when a file could not be written, made or put in place: what reading
+// meets too reads the same; the rest is a write error in the system's words.
 FileError WriteProblemOfCode(DWORD code, QString &systemReason)
 {
     switch (code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return FileError::DiskFull;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_PRIVILEGE_NOT_HELD:
     case ERROR_WRITE_PROTECT:
         return FileError::NoPermission;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_DIRECTORY:
-        return FileError::NotFound;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return FileError::InUse;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return FileError::NameTooLong;
-    case ERROR_CANT_RESOLVE_FILENAME:
-        return FileError::LinkLoop;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return FileError::OutOfMemory;
     default:
-        systemReason = SystemMessage(code);
-        return FileError::WriteError;
+        break;
     }
+    const FileError error = ProblemOfCode(code, systemReason);
+    return error == FileError::Other ? FileError::WriteError : error;
 }
 
 qint64 Combined(DWORD high, DWORD low)
