@@ -398,7 +398,8 @@ private slots:
         const auto box = Dialogs::SetNextAnswer(QMessageBox::Ok);
 #ifdef Q_OS_WIN
         // Windows has no limit on the size of a file; a read-only file fails the save as surely.
-        const QString reason = u"нет прав на запись"_qs;
+        // The box ends the sentence with a full stop.
+        const QString reason = u"нет прав на запись."_qs;
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
