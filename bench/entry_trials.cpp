@@ -7,13 +7,13 @@
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
+#include "windows1251.h"
 #include "word_edit.h"
 
 #include <QClipboard>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTest>
 
 #include <cstdio>
@@ -66,7 +66,7 @@ void Row(const QString &label, double ms, double limit = -1)
     QString line = label.leftJustified(52) + QLocale(QLocale::English).toString(ms, 'f', 2).rightJustified(9);
     if (limit > 0)
         line += u"   ≤ %1  %2"_qs.arg(limit).arg(ms <= limit ? u"met"_qs : u"MISSED"_qs);
-    std::printf("%s\n", qPrintable(line));
+    std::printf("%s\n", qUtf8Printable(line));
 }
 
 } // namespace
@@ -82,8 +82,10 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     if (!edWord || !label || !btnMain || !btnCon)
         Fail("a control is missing");
 
-    QStringDecoder decode("windows-1251");
-    QString text = decode(MakeDictionaryBytes(lines, DictionarySeed));
+    // By the program's own table: Qt without ICU has no Windows-1251 codec.
+    QString text;
+    for (const char b : MakeDictionaryBytes(lines, DictionarySeed))
+        text += QChar(DecodeWindows1251(uchar(b)).value_or(u'?'));
     QStringList words = text.split(u"\r\n"_qs);
     text.clear();
     words.removeLast(); // after the final line break
@@ -102,7 +104,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     const int max = WordEdit::MaxLength;
     const QString word = MakeRussianWord(max, DictionarySeed + 1);
     std::printf("slovar-bench --entry: %s build, %s dictionary lines, medians of %d; times in ms\n\n",
-        SLOVAR_BENCH_BUILD_TYPE, qPrintable(english.toString(form.TheDictionary().Count())), Repeats);
+        SLOVAR_BENCH_BUILD_TYPE, qUtf8Printable(english.toString(form.TheDictionary().Count())), Repeats);
 
     QGuiApplication::clipboard()->setText(word);
     const double paste = MedianMs(
@@ -171,7 +173,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
         if (!Dialogs::TakeUnexpected().isEmpty() || !inResultMode())
             Fail("the count did not run");
         Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
-        std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));
+        std::printf("  %s matches\n", qUtf8Printable(label->text().section(u'\n', -1)));
         QTest::mouseClick(btnCon, Qt::LeftButton);
     };
     clickCount(word, u"the %1 letters"_qs.arg(max));
@@ -180,8 +182,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
 
     // What the limit saves: the same steps with n letters in the field.
     std::printf("\nthe field holding n letters, cursor at the end (the limit lifted here):\n");
-    std::printf("%s%s%s\n", qPrintable(u"  n"_qs.leftJustified(52)),
-        qPrintable(u"repaint"_qs.rightJustified(9)), qPrintable(u"Backspace, repaint"_qs.rightJustified(20)));
+    std::printf("%s%s%s\n", qUtf8Printable(u"  n"_qs.leftJustified(52)),
+        qUtf8Printable(u"repaint"_qs.rightJustified(9)),
+        qUtf8Printable(u"Backspace, repaint"_qs.rightJustified(20)));
     edWord->setMaxLength(std::numeric_limits<int>::max());
     for (int length : {1000, 10000, 30000, 100000, 300000, 1000000}) {
         edWord->setText(MakeRussianWord(length, DictionarySeed + 2));
@@ -195,9 +198,9 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
                 if (edWord->text().size() < length)
                     edWord->insert(u"ж"_qs);
             });
-        std::printf("%s%s%s\n", qPrintable((u"  "_qs + english.toString(length)).leftJustified(52)),
-            qPrintable(english.toString(repaint, 'f', 2).rightJustified(9)),
-            qPrintable(english.toString(edit, 'f', 2).rightJustified(20)));
+        std::printf("%s%s%s\n", qUtf8Printable((u"  "_qs + english.toString(length)).leftJustified(52)),
+            qUtf8Printable(english.toString(repaint, 'f', 2).rightJustified(9)),
+            qUtf8Printable(english.toString(edit, 'f', 2).rightJustified(20)));
     }
     return 0;
 }

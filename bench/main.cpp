@@ -1,7 +1,7 @@
 // slovar-bench: builds deterministic dictionaries, times the core and the window on them, and
 // prints one table of medians. Every trial runs in a fresh child process.
 //
-//   slovar-bench [--runs N] [--sizes 10000,100000,...]
+//   slovar-bench [--runs N] [--sizes 10000,100000,...] [--core-only]
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --core FILE | --window FILE   one trial, for a profiler
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
@@ -52,7 +52,7 @@ void RunChild(const QStringList &arguments, Results &results)
     if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
         || child.exitCode() != 0) {
         // Qt's warnings are shown only when they may explain a failure.
-        std::fprintf(stderr, "slovar-bench: the trial %s failed:\n%s\n", qPrintable(arguments.join(u' ')),
+        std::fprintf(stderr, "slovar-bench: the trial %s failed:\n%s\n", qUtf8Printable(arguments.join(u' ')),
             child.readAllStandardError().constData());
         std::exit(1);
     }
@@ -129,7 +129,9 @@ QString Padded(const QString &text, int width, bool left)
     return left ? text + padding : padding + text;
 }
 
-int RunParent(const QList<qsizetype> &lineCounts, int runs)
+// `coreOnly`: the core's trials alone, for a system without the offscreen platform (Qt for
+// Windows); the window's rows then say "—".
+int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -144,7 +146,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
         const QByteArray bytes = MakeDictionaryBytes(lines, DictionarySeed);
         QFile file(size.path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qPrintable(size.path));
+            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qUtf8Printable(size.path));
             return 1;
         }
         size.bytes = bytes.size();
@@ -157,14 +159,16 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
         Results discarded;
         RunChild({u"--yardstick"_qs, sizes.back().path}, discarded);
         RunChild({u"--core"_qs, sizes.back().path}, discarded);
-        RunChild({u"--window"_qs, sizes.back().path}, discarded);
+        if (!coreOnly)
+            RunChild({u"--window"_qs, sizes.back().path}, discarded);
     }
     for (Size &size : sizes) {
         std::fprintf(stderr, "%lld lines:", qlonglong(size.lines));
         for (int run = 0; run < runs; ++run) {
             RunChild({u"--yardstick"_qs, size.path}, size.results);
             RunChild({u"--core"_qs, size.path}, size.results);
-            RunChild({u"--window"_qs, size.path}, size.results);
+            if (!coreOnly)
+                RunChild({u"--window"_qs, size.path}, size.results);
             std::fprintf(stderr, " %d", run + 1);
         }
         std::fprintf(stderr, "\n");
@@ -230,8 +234,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
                 "medians; times in ms\n",
         SLOVAR_BENCH_BUILD_TYPE, runs);
     std::printf("machine: %d cores, %s, %.1f GB RAM, Qt %s\n", QThread::idealThreadCount(),
-        qPrintable(CpuModel()), TotalRamGb(), qVersion());
-    std::printf("counted words: %s\n\n", qPrintable([] {
+        qUtf8Printable(CpuModel()), TotalRamGb(), qVersion());
+    std::printf("counted words: %s\n\n", qUtf8Printable([] {
         QStringList words;
         for (int length : CountedWordLengths)
             words.append(length <= 20 ? CountedWord(length) : CountedWord(length).left(12) + u"…"_qs);
@@ -244,7 +248,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
     for (const Size &size : sizes)
         header += Padded(english.toString(size.lines), columnWidth, false);
     header += u"   target"_qs;
-    std::printf("%s\n", qPrintable(header));
+    std::printf("%s\n", qUtf8Printable(header));
     for (const Row &row : rows) {
         QString line = Padded(row.label, labelWidth, true);
         std::optional<double> judged;
@@ -263,9 +267,9 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs)
             if (judged)
                 line += *judged <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
         }
-        std::printf("%s\n", qPrintable(line));
+        std::printf("%s\n", qUtf8Printable(line));
     }
-    return RunViewTable(runs);
+    return coreOnly ? 0 : RunViewTable(runs);
 }
 
 } // namespace
@@ -302,19 +306,26 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     int runs = 5;
+    bool coreOnly = false;
     QList<qsizetype> lineCounts{10000, 100000, 1000000, 1600000};
     const QStringList arguments = app.arguments();
-    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
-        if (arguments[i] == u"--runs") {
+    for (qsizetype i = 1; i < arguments.size(); i += 2) {
+        if (arguments[i] == u"--core-only") {
+            coreOnly = true;
+            --i;
+        } else if (i + 1 == arguments.size()) {
+            std::fprintf(stderr, "usage: slovar-bench [--runs N] [--sizes 10000,100000,...] [--core-only]\n");
+            return 1;
+        } else if (arguments[i] == u"--runs") {
             runs = std::max(1, arguments[i + 1].toInt());
         } else if (arguments[i] == u"--sizes") {
             lineCounts.clear();
             for (const QString &n : arguments[i + 1].split(u','))
                 lineCounts.append(n.toLongLong());
         } else {
-            std::fprintf(stderr, "usage: slovar-bench [--runs N] [--sizes 10000,100000,...]\n");
+            std::fprintf(stderr, "usage: slovar-bench [--runs N] [--sizes 10000,100000,...] [--core-only]\n");
             return 1;
         }
     }
-    return RunParent(lineCounts, runs);
+    return RunParent(lineCounts, runs, coreOnly);
 }

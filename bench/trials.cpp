@@ -36,7 +36,7 @@ void Report(const char *key, double value)
 
 void Report(const QString &key, double value)
 {
-    Report(qPrintable(key), value);
+    Report(qUtf8Printable(key), value);
 }
 
 // The yardstick for the count: one pass over the same lines that reads every character and
@@ -89,7 +89,7 @@ private:
 
 [[noreturn]] void Fail(const QString &what)
 {
-    std::fprintf(stderr, "slovar-bench: %s\n", qPrintable(what));
+    std::fprintf(stderr, "slovar-bench: %s\n", qUtf8Printable(what));
     std::exit(2);
 }
 

@@ -23,9 +23,18 @@
 
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <map>
 #include <optional>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -162,8 +171,26 @@ private:
 // resident size cannot tell apart.
 double HeapBytesInUse()
 {
+#ifdef Q_OS_WIN
+    // Every heap of the process, the C runtime's among them: the blocks in use.
+    std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(::GetProcessHeaps(DWORD(heaps.size()), heaps.data()));
+    double bytes = 0;
+    for (HANDLE heap : heaps) {
+        if (!::HeapLock(heap))
+            continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (::HeapWalk(heap, &entry)) {
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+                bytes += double(entry.cbData);
+        }
+        ::HeapUnlock(heap);
+    }
+    return bytes;
+#else
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks) + double(info.hblkhd);
+#endif
 }
 
 QWidget *FoundWindow()
@@ -503,7 +530,7 @@ int RunViewTable(int runs, const QStringList &only)
             if (value)
                 line += *value <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
         }
-        std::printf("%s\n", qPrintable(line));
+        std::printf("%s\n", qUtf8Printable(line));
     }
     return 0;
 }

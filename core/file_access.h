@@ -19,6 +19,7 @@ enum class FileError {
     NotRegularFile,
     LinkLoop,
     NameTooLong,
+    InUse, // another program holds the file and lets no one read it
     ReadError,
     OutOfMemory,
     DiskFull, // no room left, no file left (inodes) or over a quota

@@ -126,6 +126,8 @@ SaveProblem ProblemOf(FileError error)
         return SaveProblem::OutOfMemory;
     case FileError::DiskFull:
         return SaveProblem::DiskFull;
+    case FileError::InUse:
+        return SaveProblem::InUse;
     case FileError::ReadError:
     case FileError::WriteError:
     case FileError::Other:

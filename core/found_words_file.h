@@ -20,6 +20,7 @@ enum class SaveProblem {
     FolderNotFound,
     NameTooLong,
     LinkLoop,
+    InUse, // another program holds the file and lets no one write it
     DiskFull, // no room, no free inodes or over a quota
     NotInCodePage, // a word has a character that Windows-1251 lacks
     OutOfMemory,

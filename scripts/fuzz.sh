@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (fuzz/) with clang into their own build directory and runs each
 # for a bounded time, starting from the committed seed corpora. A crash, a sanitizer report or a
 # broken invariant fails the run; the input that caused it is kept under the build directory.
-#   SLOVAR_FUZZ_SECONDS   time per target (default 60)
+#   SLOVAR_FUZZ_SECONDS   time per target (default 60); 0 installs and builds only
 #   SLOVAR_FUZZ_BUILD_DIR build directory (default build-fuzz/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +13,7 @@ seconds=${SLOVAR_FUZZ_SECONDS:-60}
 "$root/scripts/deps.sh" clang-14 libclang-rt-14-dev llvm-14
 cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
 cmake --build "$build" --parallel "$(nproc)"
+[ "$seconds" = 0 ] && exit 0
 
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

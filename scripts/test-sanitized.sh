@@ -15,12 +15,13 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="$sanitize -fno-omit-frame-pointer -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
-    -DSLOVAR_BUILD_BENCH=OFF
+    -DSLOVAR_BUILD_BENCH=OFF -DSLOVAR_TEST_TIMEOUT=1800
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
-# Instrumented, the reader's 20,000 random parses take about four minutes on two busy cores: more
-# than QtTest's five minutes a function once other work shares them. CTest's own limit stays.
-export QTEST_FUNCTION_TIMEOUT=590000
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Instrumented, the reader's 20,000 random parses take about four minutes on two busy cores: more
+# than QtTest's five minutes a function once other work shares them. Each test program may run
+# 30 minutes here (SLOVAR_TEST_TIMEOUT above); QtTest's limit per function stays just below it.
+export QTEST_FUNCTION_TIMEOUT=1790000
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

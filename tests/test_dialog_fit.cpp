@@ -63,6 +63,9 @@ class TestDialogFit final : public QObject
 private slots:
     void initTestCase()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the program shows Windows' own file dialog there, which the system fits to the screen");
+#endif
         qApp->installEventFilter(this);
         QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), QSize(640, 400));
     }

@@ -1,29 +1,25 @@
 #include "dictionary_file.h"
+#include "platform_files.h"
 #include "refusal.h"
 #include "store_lines.h"
 #include "test_files.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -214,7 +210,7 @@ QByteArray InFormat(QByteArray bytes, TextFormat format)
     if (format.lfLines)
         bytes.replace(CrLf, "\n");
     if (format.utf8)
-        bytes = QString(QStringDecoder("windows-1251")(bytes)).toUtf8();
+        bytes = FromCp1251(bytes).toUtf8();
     return bytes;
 }
 
@@ -778,6 +774,7 @@ private slots:
         QByteArray after = before;
         std::mutex mutex;
         bool changed = false;
+        bool renameRefused = false;
         ReadOptions options;
         options.threads = threads;
         options.pieceRead = [&](qint64 offset) {
@@ -811,13 +808,25 @@ private slots:
             } else if (change == u"replaced") {
                 const QString other = dir.filePath(u"новый.txt"_qs);
                 WriteFile(other, rewritten);
-                QVERIFY(
-                    ::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
-                after = rewritten;
+                if (PlatformFiles::RenameOver(other, path)) {
+                    after = rewritten;
+                } else {
+#ifdef Q_OS_WIN
+                    // Windows replaces no file that is open, even one shared for deleting.
+                    renameRefused = true;
+#else
+                    QFAIL("the rename failed");
+#endif
+                }
             }
         };
         const DictionaryFile read = ReadDictionaryFile(path, {}, options);
         QVERIFY(changed);
+        if (renameRefused) {
+            QCOMPARE(LinesOf(read.lines), ReferenceParse(before).lines);
+            // Refused only while the file was open for the read.
+            QVERIFY(PlatformFiles::RenameOver(dir.filePath(u"новый.txt"_qs), path));
+        }
         if (read.problem == FileProblem::Changed) {
             QCOMPARE(read.lines.Count(), 0);
             return;
@@ -856,28 +865,23 @@ private slots:
         char *target = bytes.data();
         QTemporaryDir dir;
         const QString path = dir.filePath(u"словарь.txt"_qs);
-        int fd = -1;
-        void *map = MAP_FAILED;
-        const auto unmap = qScopeGuard([&] {
-            if (map != MAP_FAILED)
-                ::munmap(map, size_t(before.size()));
-            if (fd >= 0)
-                ::close(fd);
-        });
-        struct stat stamped
-        {
+        // QFile maps the file shared on every system: the reader's own handle sees the writes.
+        QFile mappedFile(path);
+        const auto times = [&] {
+            const QFileInfo info(path);
+            return std::pair(info.lastModified(), info.metadataChangeTime());
         };
+        std::pair<QDateTime, QDateTime> stamped;
         if (mapped) {
             WriteFile(path, before);
-            fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            QVERIFY(fd >= 0);
-            map = ::mmap(nullptr, size_t(before.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            QVERIFY(map != MAP_FAILED);
-            target = static_cast<char *>(map);
+            QVERIFY(mappedFile.open(QIODevice::ReadWrite));
+            uchar *map = mappedFile.map(0, before.size());
+            QVERIFY(map);
+            target = reinterpret_cast<char *>(map);
             // Every page written once: the writes during the read change no time.
             for (qsizetype at = 0; at < before.size(); at += 512)
                 target[at] = before[at];
-            QCOMPARE(::fstat(fd, &stamped), 0);
+            stamped = times();
         }
         std::mutex mutex;
         bool changed = false;
@@ -892,16 +896,8 @@ private slots:
         const DictionaryFile read
             = mapped ? ReadDictionaryFile(path, {}, options) : ParseDictionaryBytes(bytes, options);
         QVERIFY(changed);
-        if (mapped) {
-            struct stat now
-            {
-            };
-            QCOMPARE(::fstat(fd, &now), 0);
-            if (now.st_mtim.tv_nsec != stamped.st_mtim.tv_nsec || now.st_mtim.tv_sec != stamped.st_mtim.tv_sec
-                || now.st_ctim.tv_nsec != stamped.st_ctim.tv_nsec
-                || now.st_ctim.tv_sec != stamped.st_ctim.tv_sec)
-                qWarning("the system changed the file's times: they alone tell the change here");
-        }
+        if (mapped && times() != stamped)
+            qWarning("the system changed the file's times: they alone tell the change here");
         // One thread reads the changed pieces after the change. Two may have read them before
         // it, and then have the data as it was throughout.
         if (threads == 1 || read.problem == FileProblem::Changed) {
@@ -1172,11 +1168,7 @@ private slots:
     void threadsGiveTheSameStore()
     {
         QFETCH(TextFormat, format);
-        QByteArray bytes = MultiChunkDictionary().Bytes();
-        if (format.lfLines)
-            bytes.replace(CrLf, "\n");
-        if (format.utf8)
-            bytes = QString(QStringDecoder("windows-1251")(bytes)).toUtf8();
+        const QByteArray bytes = InFormat(MultiChunkDictionary().Bytes(), format);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
@@ -1245,6 +1237,49 @@ private slots:
         }
     }
 
+    // Files a user has: named in Russian, deep in folders past the old 260-character limit of
+    // Windows paths, marked read-only, or open in another program that writes to it.
+    void readsWhereTheUserKeepsIt_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a Cyrillic file name") << u"cyrillic"_qs;
+        QTest::newRow("a path longer than 260 characters") << u"long path"_qs;
+        QTest::newRow("a read-only file") << u"read-only"_qs;
+#ifdef Q_OS_WIN
+        QTest::newRow("held open for writing by a program that lets others read") << u"held"_qs;
+#endif
+    }
+
+    void readsWhereTheUserKeepsIt()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QString folder = dir.path();
+        if (where == u"long path") {
+            for (int depth = 0; folder.size() < 300; ++depth)
+                folder += u"/папка_"_qs + QString::number(depth) + QString(40, u'ж');
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString path = folder + u"/Мой словарь ёлок.txt"_qs;
+        QVERIFY(path.size() > (where == u"long path" ? 300 : 0));
+        WriteFile(path, Kot + CrLf + Dom);
+#ifdef Q_OS_WIN
+        std::unique_ptr<PlatformFiles::HeldFile> held;
+        if (where == u"held") {
+            held = std::make_unique<PlatformFiles::HeldFile>(path, true);
+            QVERIFY(held->IsHeld());
+        }
+#endif
+        if (where == u"read-only")
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        const DictionaryFile read = ReadDictionaryFile(path);
+        QCOMPARE(read.problem, FileProblem::None);
+        QCOMPARE(LinesOf(read.lines), (QStringList{u"кот"_qs, u"дом"_qs}));
+        if (where == u"read-only")
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+
     void fileErrors_data()
     {
         // The portable file access, which stands in for the POSIX one when the build asks for
@@ -1273,6 +1308,10 @@ private slots:
         QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileError::LinkLoop, FileError::NotFound);
         QTest::newRow("name too long")
             << u"long name"_qs << posixOr(FileError::NameTooLong, FileError::NotFound);
+#ifdef Q_OS_WIN
+        QTest::newRow("the NUL device") << u"nul"_qs << FileError::IsDevice;
+        QTest::newRow("held by a program that lets no one in") << u"held"_qs << FileError::InUse;
+#endif
     }
 
     void fileErrors()
@@ -1282,11 +1321,20 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QString path;
-        int socketFd = -1;
-        const auto closeSocket = qScopeGuard([&] {
-            if (socketFd >= 0)
-                ::close(socketFd);
-        });
+        std::unique_ptr<PlatformFiles::BoundSocket> socket;
+#ifdef Q_OS_WIN
+        std::unique_ptr<PlatformFiles::HeldFile> held;
+        if (kind == u"fifo")
+            QSKIP(PlatformFiles::NoFifo);
+        if (kind == u"socket")
+            QSKIP(PlatformFiles::NoSocket);
+        if (kind.startsWith(u"/dev/"))
+            QSKIP(PlatformFiles::NoDev);
+        if (kind == u"loop")
+            QSKIP(PlatformFiles::NoLinkLoop);
+        if (kind == u"unreadable")
+            QSKIP(PlatformFiles::NoUnreadable);
+#endif
 
         if (kind == u"missing") {
             path = dir.filePath(u"нет.txt"_qs);
@@ -1301,21 +1349,24 @@ private slots:
             path = dir.path();
         } else if (kind == u"fifo") {
             path = dir.filePath(u"fifo"_qs);
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QVERIFY(PlatformFiles::MakeFifo(path));
         } else if (kind == u"socket") {
             path = dir.filePath(u"socket"_qs);
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            QVERIFY(socketFd >= 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            const QByteArray name = QFile::encodeName(path);
-            QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
-            std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+            socket = std::make_unique<PlatformFiles::BoundSocket>(path);
+            QVERIFY(socket->IsBound());
         } else if (kind.startsWith(u"/dev/")) {
             path = kind;
+#ifdef Q_OS_WIN
+        } else if (kind == u"nul") {
+            path = u"\\\\.\\NUL"_qs;
+        } else if (kind == u"held") {
+            path = dir.filePath(u"занят.txt"_qs);
+            WriteFile(path, Kot);
+            held = std::make_unique<PlatformFiles::HeldFile>(path, false);
+            QVERIFY(held->IsHeld());
+#endif
         } else if (kind == u"unreadable") {
-            if (::geteuid() == 0)
+            if (!PlatformFiles::PermissionsBind())
                 QSKIP("root can read any file");
             path = dir.filePath(u"закрыт.txt"_qs);
             WriteFile(path, Kot);

@@ -1,17 +1,37 @@
 #pragma once
 
+#include "windows1251.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringEncoder>
+
+#include <optional>
 
 // Files as the tests make and read them.
 
-// `text` in Windows-1251, the dictionary file's encoding.
+// `text` in Windows-1251, the dictionary file's encoding: from the program's own table, since Qt
+// without ICU (on Windows) has no such codec; test_windows1251 holds the table to Qt's codec.
 inline QByteArray Cp1251(const QString &text)
 {
-    QStringEncoder encode("windows-1251");
-    return encode(text);
+    QByteArray bytes;
+    if (!AppendWindows1251(text, bytes))
+        qFatal("not in Windows-1251: %s", qPrintable(text));
+    return bytes;
+}
+
+// The text of Windows-1251 `bytes`, by the same table; none of them may be 0x98.
+inline QString FromCp1251(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
+        if (!unit)
+            qFatal("byte 0x%02x is not in Windows-1251", uchar(b));
+        text += QChar(*unit);
+    }
+    return text;
 }
 
 // Writes `bytes` as the whole file at `path` and returns the path. A fixture that cannot be

@@ -8,6 +8,7 @@
 #include "message_boxes.h"
 #include "model_rows.h"
 #include "placements.h"
+#include "platform_files.h"
 #include "save_texts.h"
 #include "store_lines.h"
 #include "test_files.h"
@@ -26,12 +27,14 @@
 #include <cstring>
 #include <new>
 
+#include <memory>
+
+#ifndef Q_OS_WIN
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -412,6 +415,13 @@ private slots:
                                          << int(SaveProblem::NameTooLong) << u"слишком длинное имя файла"_qs;
         QTest::newRow("memory runs out")
             << u"no memory"_qs << u"old.txt"_qs << int(SaveProblem::OutOfMemory) << u"недостаточно памяти"_qs;
+#ifdef Q_OS_WIN
+        // Windows keeps a file's own read-only mark, and lets a program lock others out.
+        QTest::newRow("a read-only file") << u"read-only file"_qs << u"old.txt"_qs
+                                          << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+        QTest::newRow("held by a program that lets no one in")
+            << u"held"_qs << u"old.txt"_qs << int(SaveProblem::InUse) << u"файл занят другой программой"_qs;
+#endif
     }
 
     void failedSavesKeepTheOldFile()
@@ -420,11 +430,24 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, problem);
         QFETCH(QString, reason);
+#ifdef Q_OS_WIN
+        if (kind == u"fifo" || kind == u"link to fifo")
+            QSKIP(PlatformFiles::NoFifo);
+        if (kind == u"device")
+            QSKIP(PlatformFiles::NoDev);
+        if (kind == u"socket")
+            QSKIP(PlatformFiles::NoSocket);
+        if (kind == u"full disk" || kind == u"no inodes")
+            QSKIP(PlatformFiles::NoMount);
+        if (kind == u"read-only")
+            QSKIP(PlatformFiles::NoReadOnlyFolder);
+#endif
         QTemporaryDir top;
         QVERIFY(top.isValid());
         // A file system of its own where the disk is to be full or read-only.
         QString folder = top.path();
         bool mounted = false;
+#ifndef Q_OS_WIN
         const auto unmount = qScopeGuard([&] {
             if (mounted)
                 ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
@@ -438,33 +461,33 @@ private slots:
             if (!mounted)
                 QSKIP("this process may not mount a file system of its own");
         }
+#endif
         const QDir dir(folder);
         QVERIFY(dir.mkdir(u"folder"_qs));
         const QByteArray old = "old words\r\n";
         WriteFile(dir.filePath(u"old.txt"_qs), old);
         const QString path = dir.filePath(name);
-        const QByteArray local = QFile::encodeName(path);
-        int socketFd = -1;
-        const auto closeSocket = qScopeGuard([&] {
-            if (socketFd >= 0)
-                ::close(socketFd);
-        });
+        std::unique_ptr<PlatformFiles::BoundSocket> socket;
+        std::unique_ptr<PlatformFiles::HeldFile> held;
         if (kind == u"fifo" || kind == u"link to fifo") {
-            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"fifo"_qs)).constData(), 0600), 0);
+            QVERIFY(PlatformFiles::MakeFifo(dir.filePath(u"fifo"_qs)));
             if (kind == u"link to fifo")
                 QVERIFY(QFile::link(dir.filePath(u"fifo"_qs), path));
+        } else if (kind == u"socket") {
+            socket = std::make_unique<PlatformFiles::BoundSocket>(path);
+            QVERIFY(socket->IsBound());
+#ifdef Q_OS_WIN
+        } else if (kind == u"read-only file") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        } else if (kind == u"held") {
+            held = std::make_unique<PlatformFiles::HeldFile>(path, false);
+            QVERIFY(held->IsHeld());
+#else
         } else if (kind == u"device") {
+            const QByteArray local = QFile::encodeName(path);
             // The numbers of /dev/full, which a save must not replace with a file.
             if (::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
                 QSKIP("this process may not make a device node");
-        } else if (kind == u"socket") {
-            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            QVERIFY(socketFd >= 0);
-            sockaddr_un address{};
-            address.sun_family = AF_UNIX;
-            QVERIFY(size_t(local.size()) < sizeof(address.sun_path));
-            std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
-            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
         } else if (kind == u"full disk") {
             QFile filler(dir.filePath(u"filler"_qs));
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -481,11 +504,9 @@ private slots:
             } else {
                 QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
             }
+#endif
         }
-        struct stat before
-        {
-        };
-        const bool existed = ::lstat(local.constData(), &before) == 0;
+        const PlatformFiles::Identity before = PlatformFiles::IdentityOf(path);
         const QStringList entries
             = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
@@ -502,6 +523,10 @@ private slots:
         if (kind == u"read-only" && !mounted)
             QFile::setPermissions(
                 folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        held.reset();
+        const PlatformFiles::Identity after = PlatformFiles::IdentityOf(path);
+        if (kind == u"read-only file")
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         QCOMPARE(int(result.problem), problem);
         if (problem == int(SaveProblem::None)) {
@@ -512,15 +537,7 @@ private slots:
             u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(path), reason));
         QCOMPARE(ReadAll(dir.filePath(u"old.txt"_qs)), old);
         // What was at the path is there as it was, and nothing was left beside it.
-        struct stat after
-        {
-        };
-        QCOMPARE(::lstat(local.constData(), &after) == 0, existed);
-        if (existed) {
-            QCOMPARE(after.st_mode, before.st_mode);
-            QCOMPARE(after.st_rdev, before.st_rdev);
-            QCOMPARE(after.st_ino, before.st_ino);
-        }
+        QCOMPARE(after, before);
         QCOMPARE(
             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
     }

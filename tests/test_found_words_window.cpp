@@ -4,6 +4,7 @@
 #include "elided_label.h"
 #include "found_words_model.h"
 #include "model_rows.h"
+#include "platform_files.h"
 #include "russian_plural.h"
 #include "save_texts.h"
 #include "test_files.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/resource.h>
 
 class TestFoundWordsWindow : public WindowFixture
 {
@@ -354,8 +354,11 @@ private slots:
         });
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
         QVERIFY(shown->seen);
+#ifndef Q_OS_WIN
+        // Windows' own dialog takes the suggested name only when it shows.
         QCOMPARE(shown->offered.size(), 1);
         QVERIFY(shown->offered.constFirst().endsWith(u"/коса.txt"_qs));
+#endif
         QCOMPARE(offered,
             (QStringList{SaveText::WordListType, SaveText::WordListType + u'|' + SaveText::DictionaryType}));
         QCOMPARE(ReadAll(path), bytes);
@@ -366,6 +369,9 @@ private slots:
     // The real dialog, as a person uses it: a name typed and Enter.
     void theSaveDialogItself()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the program shows Windows' own save dialog there, which has no Qt controls to type into");
+#endif
         TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
@@ -394,19 +400,26 @@ private slots:
         WriteFile(path, "old\r\n");
         Dialogs::SetNextFileName(path);
         const auto box = Dialogs::SetNextAnswer(QMessageBox::Ok);
-        // Over the limit a write fails with EFBIG: the program takes no signal for it.
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limited = saved;
-        limited.rlim_cur = 1000;
-        setrlimit(RLIMIT_FSIZE, &limited);
+#ifdef Q_OS_WIN
+        // Windows has no limit on the size of a file; a read-only file fails the save as surely.
+        // The box ends the sentence with a full stop.
+        const QString reason = u"нет прав на запись."_qs;
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
         QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
-        setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+#else
+        // Over the limit a write fails with EFBIG: the program takes no signal for it.
+        const QString reason = u"ошибка записи (File too large)"_qs;
+        {
+            PlatformFiles::FileSizeLimit limit(1000);
+            QVERIFY(limit.IsSet());
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+        }
+#endif
         QVERIFY(box->seen);
         QCOMPARE(box->icon, QMessageBox::Critical);
-        QCOMPARE(box->text,
-            u"Не удалось сохранить файл «%1»: ошибка записи (File too large)"_qs.arg(
-                QDir::toNativeSeparators(path)));
+        QCOMPARE(
+            box->text, u"Не удалось сохранить файл «%1»: %2"_qs.arg(QDir::toNativeSeparators(path), reason));
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"old.txt"_qs});

@@ -3,6 +3,7 @@
 // clear message or the error box, and the dictionary survives everything but a good new file.
 
 #include "load_texts.h"
+#include "platform_files.h"
 #include "test_files.h"
 #include "window_fixture.h"
 
@@ -15,9 +16,6 @@
 #include <exception>
 #include <functional>
 #include <utility>
-
-#include <sys/stat.h>
-#include <sys/types.h>
 
 namespace {
 
@@ -161,7 +159,7 @@ class TestHostileFiles : public WindowFixture
         }
         case Source::Fifo: {
             const QString path = dir.filePath(u"канал"_qs);
-            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            if (!PlatformFiles::MakeFifo(path))
                 qFatal("mkfifo failed");
             return path;
         }
@@ -256,6 +254,9 @@ private slots:
         QTest::newRow("FIFO with no writer") << error(Source::Fifo, u"именованный канал"_qs);
         QTest::newRow("/dev/null") << error(Source::Device, u"устройство"_qs, "/dev/null");
         QTest::newRow("/dev/zero") << error(Source::Device, u"устройство"_qs, "/dev/zero");
+#ifdef Q_OS_WIN
+        QTest::newRow("the NUL device") << error(Source::Device, u"устройство"_qs, "\\\\.\\NUL");
+#endif
         QTest::newRow("vanishes after it was chosen") << error(Source::Vanishing, u"файл не найден"_qs);
 
         QTest::newRow("binary") << bytes(
@@ -289,6 +290,12 @@ private slots:
     void loadHostileFile()
     {
         QFETCH(HostileFile, file);
+#ifdef Q_OS_WIN
+        if (file.source == Source::Fifo)
+            QSKIP(PlatformFiles::NoFifo);
+        if (file.bytes.startsWith("/dev/"))
+            QSKIP(PlatformFiles::NoDev);
+#endif
 
         std::function<void()> afterChoosing;
         const QString path = Prepare(file, &afterChoosing);

@@ -3,6 +3,7 @@
 #include "test_files.h"
 #include "window_fixture.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -222,7 +223,7 @@ private slots:
         QVERIFY(chooser->seen);
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
-        QVERIFY2(error->text.contains(missing), qPrintable(error->text));
+        QVERIFY2(error->text.contains(QDir::toNativeSeparators(missing)), qPrintable(error->text));
         QVERIFY(error->text.endsWith(u'.'));
         QCOMPARE(DictionaryLines(), previous);
         QVERIFY(InEditMode());

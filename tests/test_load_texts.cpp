@@ -2,9 +2,20 @@
 #include "load_texts.h"
 #include "message_boxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Messages show paths with the system's own separators: \ on Windows.
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(FileProblem)
 Q_DECLARE_METATYPE(FileError)
@@ -19,8 +30,8 @@ private slots:
         QTest::addColumn<FileProblem>("problem");
         QTest::addColumn<FileError>("error");
         QTest::addColumn<QString>("message");
-        const QString open = u"Не удалось открыть файл «/д/с.txt»: "_qs;
-        const QString read = u"Не удалось прочитать файл «/д/с.txt»: "_qs;
+        const QString open = u"Не удалось открыть файл «%1»: "_qs.arg(Native(u"/д/с.txt"_qs));
+        const QString read = u"Не удалось прочитать файл «%1»: "_qs.arg(Native(u"/д/с.txt"_qs));
         const auto system = [](const char *name, FileError error, const QString &message) {
             QTest::newRow(name) << FileProblem::FileAccess << error << message;
         };
@@ -32,6 +43,7 @@ private slots:
         system("socket", FileError::IsSocket, open + u"это сокет, а не обычный файл"_qs);
         system("loop of links", FileError::LinkLoop, open + u"символические ссылки образуют петлю"_qs);
         system("name too long", FileError::NameTooLong, open + u"слишком длинное имя файла"_qs);
+        system("held by another program", FileError::InUse, open + u"файл занят другой программой"_qs);
         system("read error", FileError::ReadError, read + u"ошибка чтения (Input/output error)"_qs);
         system("no memory to open it", FileError::OutOfMemory, open + u"недостаточно памяти"_qs);
         system("other: the system's words", FileError::Other, open + u"Input/output error"_qs);
@@ -39,13 +51,13 @@ private slots:
             << FileProblem::OutOfMemory << FileError::None << read + u"недостаточно памяти"_qs;
         QTest::newRow("changed while read")
             << FileProblem::Changed << FileError::None
-            << u"Файл «/д/с.txt» изменился во время чтения. Словарь не изменён."_qs;
+            << u"Файл «%1» изменился во время чтения. Словарь не изменён."_qs.arg(Native(u"/д/с.txt"_qs));
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
-                                 << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
-                                    u"4\u00A0294\u00A0967\u00A0295 букв."_qs;
+                                 << u"Файл «%1» слишком велик: в словаре помещается не больше "
+                                    u"4\u00A0294\u00A0967\u00A0295 букв."_qs.arg(Native(u"/д/с.txt"_qs));
         QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
-                                        << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
-                                           u"2\u00A0147\u00A0483\u00A0647 строк."_qs;
+                                        << u"Файл «%1» слишком велик: в словаре помещается не больше "
+                                           u"2\u00A0147\u00A0483\u00A0647 строк."_qs.arg(Native(u"/д/с.txt"_qs));
     }
 
     void reasonsAreRussian()
@@ -66,10 +78,10 @@ private slots:
         const QString path = u"/начало/"_qs + QString(500, u'я') + u"/конец.txt"_qs;
         const QString shown = ShortenedPath(path);
         QVERIFY(shown.size() <= 100);
-        QVERIFY(shown.startsWith(u"/начало/"_qs));
-        QVERIFY(shown.endsWith(u"/конец.txt"_qs));
+        QVERIFY(shown.startsWith(Native(u"/начало/"_qs)));
+        QVERIFY(shown.endsWith(Native(u"/конец.txt"_qs)));
         QVERIFY(shown.contains(u'…'));
-        QCOMPARE(ShortenedPath(u"/короткий/путь.txt"_qs), u"/короткий/путь.txt"_qs);
+        QCOMPARE(ShortenedPath(u"/короткий/путь.txt"_qs), Native(u"/короткий/путь.txt"_qs));
     }
 
     void invalidFileDetails_data()

@@ -1,9 +1,9 @@
+#include "test_files.h"
 #include "word_choices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,6 +44,10 @@ private slots:
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer's runtime cannot start under an address-space limit");
+#endif
+#ifdef Q_OS_WIN
+        QSKIP("Windows has no address-space limit for a process (RLIMIT_AS); a job object's "
+              "memory limit is another thing, and wine does not enforce it");
 #endif
         QVERIFY(dir.isValid());
     }
@@ -171,7 +175,7 @@ private slots:
         if (!QFile::exists(path)) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            const QByteArray bytes = QStringEncoder("windows-1251")(ChoicesOf(word).join(u"\r\n"_qs));
+            const QByteArray bytes = Cp1251(ChoicesOf(word).join(u"\r\n"_qs));
             QCOMPARE(file.write(bytes), bytes.size());
         }
         const QString target = dir.filePath(u"saved.txt"_qs);

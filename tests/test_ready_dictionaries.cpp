@@ -16,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTest>
@@ -148,6 +149,23 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
     }
 
+    // The dialog is given no folder of its own: it opens where the program was started, which on
+    // Windows is «Словари» from the Start-menu entry, and the program's folder, holding
+    // «Словари», from the zip. First of all: once a file dialog has shown a folder, Qt opens the
+    // next one there.
+    void fileDialogStartsInTheWorkingFolder()
+    {
+        const QString before = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+        QVERIFY(QDir::setCurrent(Folder));
+        TMainForm form;
+        auto *dialog = form.findChild<QFileDialog *>(u"DiaOpen"_qs);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->directory().canonicalPath(), QDir(Folder).canonicalPath());
+        // Found where the program looks for it: beside it on Windows, under share/ elsewhere.
+        QCOMPARE(ReadyDictionariesFolder(), QDir(Folder).canonicalPath());
+    }
+
     void eachFileLoads_data()
     {
         QTest::addColumn<QString>("name");
@@ -277,6 +295,10 @@ private slots:
 
     void fileDialogOffersTheFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows' own file dialog, which the program shows there, has no side panel of the "
+              "program's: the dictionaries are one step away through the working folder instead");
+#endif
         const QList<QUrl> standard = QFileDialog().sidebarUrls();
         const QUrl folder = QUrl::fromLocalFile(QDir(Folder).canonicalPath());
         QCOMPARE(ReadyDictionariesFolder(), folder.toLocalFile());

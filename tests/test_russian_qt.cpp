@@ -35,6 +35,9 @@ private slots:
 
     void fileDialogIsRussian()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the program shows Windows' own file dialog there, in the system's language");
+#endif
         QFileDialog *dialog = DiaOpen();
         dialog->setDirectory(dir.path());
         dialog->open();

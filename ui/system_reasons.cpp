@@ -15,6 +15,7 @@ const QString IsSocket = QStringLiteral("это сокет, а не обычны
 const QString NotRegularFile = QStringLiteral("это не обычный файл");
 const QString LinkLoop = QStringLiteral("символические ссылки образуют петлю");
 const QString NameTooLong = QStringLiteral("слишком длинное имя файла");
+const QString InUse = QStringLiteral("файл занят другой программой");
 const QString DiskFull = QStringLiteral("недостаточно места на диске");
 const QString OutOfMemory = QStringLiteral("недостаточно памяти");
 const QString NotInCodePage = QStringLiteral("в словах есть символы, которых нет в кодировке Windows-1251");
@@ -51,6 +52,8 @@ QString ReadReason(FileError error, const QString &systemWords)
         return Reason::LinkLoop;
     case FileError::NameTooLong:
         return Reason::NameTooLong;
+    case FileError::InUse:
+        return Reason::InUse;
     case FileError::ReadError:
         return WithSystemWords(Reason::ReadError, systemWords);
     case FileError::OutOfMemory:
@@ -87,6 +90,8 @@ QString SaveReason(SaveProblem problem, const QString &systemWords)
         return Reason::FolderNotFound;
     case SaveProblem::NameTooLong:
         return Reason::NameTooLong;
+    case SaveProblem::InUse:
+        return Reason::InUse;
     case SaveProblem::DiskFull:
         return Reason::DiskFull;
     case SaveProblem::NotInCodePage:
