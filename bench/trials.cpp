@@ -35,14 +35,20 @@ void Report(const QString &key, double value)
     Report(qPrintable(key), value);
 }
 
-// The yardstick for the count: one pass over the same lines that reads every character and
-// does the least possible with it.
+// The yardstick for the count: one pass over the same lines that reads every character, as
+// the store keeps it, and does the least possible with it.
 [[gnu::noinline]] quint64 PlainPass(const LineStore &lines)
 {
     quint64 sum = 0;
     for (qsizetype i = 0, n = lines.Count(); i < n; ++i) {
-        for (QChar c : lines.Line(i))
-            sum += c.unicode();
+        const LineView line = lines.Line(i);
+        if (line.IsNarrow()) {
+            for (qsizetype k = 0; k < line.size(); ++k)
+                sum += line.Bytes()[k];
+        } else {
+            for (QChar c : line.Units())
+                sum += c.unicode();
+        }
     }
     return sum;
 }

@@ -26,7 +26,7 @@ QVariant Dictionary::data(const QModelIndex &index, int role) const
     return ListData(*this, index, [&](int row) { return Data(row, role); });
 }
 
-QString Dictionary::DisplayText(QStringView line)
+QString Dictionary::DisplayText(LineView line)
 {
     if (line.size() <= DisplayLength)
         return line.toString();

@@ -23,7 +23,7 @@ public:
     explicit Dictionary(QObject *parent = nullptr);
 
     // A line as DisplayRole shows it.
-    static QString DisplayText(QStringView line);
+    static QString DisplayText(LineView line);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -34,7 +34,7 @@ public:
     int NextMarkedRow(int row, bool forward) const override;
 
     qsizetype Count() const { return m_store.Count(); }
-    QStringView Line(qsizetype i) const { return m_store.Line(i); }
+    LineView Line(qsizetype i) const { return m_store.Line(i); }
     // The lines as they are now; a count reads them in place. A copy shares them.
     const LineStore &Store() const { return m_store; }
     // The lines' text, to be read after the dictionary has changed (LineStore::ShareText).

@@ -192,20 +192,16 @@ public:
         if (!extent.ctrlZ && extent.dataEnd != opened.size)
             return Failed(FileProblem::Changed);
 
-        int threads = std::max(
+        const int threads = std::max(
             1, m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency()));
-        // The room a writer asks for beyond its part stays between the parts: the text's
-        // addresses must all fit.
-        constexpr qint64 slack = DictionaryFileChunkSize + CarryRoom;
-        if (extent.units + (threads - 1) * slack > LineStoreMaxUnits)
-            threads = 1;
         const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
         std::vector<LineStoreBuilder::Part> parts;
         for (const Range &range : ranges)
             parts.push_back(range.part);
         LineStoreBuilder builder;
-        if (!builder.Reserve(parts, slack,
-                [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); }))
+        if (!builder.Reserve(
+                parts, [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); },
+                threads))
             return Failed(FileProblem::Cancelled);
 
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);

@@ -92,8 +92,7 @@ private:
 
     const TextFormat m_format;
     LineWriter &m_writer;
-    SignatureBuilder m_signature; // of the unfinished line
-    qsizetype m_written = 0; // units of the unfinished line
+    qsizetype m_written = 0; // bytes of the unfinished line
     qint64 m_offset; // of the next byte fed
     qint64 m_line; // the unfinished line's number
     int m_previous; // the last byte fed

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 // A count's matches as a list to read: grouped by length, longest first, in dictionary order
@@ -59,7 +60,11 @@ public:
     // The row of a group's header, or -1 when the group shows no word.
     qsizetype HeaderRow(qsizetype group) const;
 
-    QStringView Word(qsizetype match) const { return m_text.At(m_starts[size_t(match)], LengthOf(match)); }
+    LineView Word(qsizetype match) const
+    {
+        const quint32 start = m_starts[size_t(match)];
+        return m_text.At(start, LengthOf(match), IsWide(start));
+    }
     qsizetype LengthOf(qsizetype match) const;
 
     // Calls f(group, word) for every shown word, in the list's order.
@@ -82,10 +87,15 @@ private:
     // The k-th shown match of `group`.
     qsizetype ShownMatch(const Group &group, qsizetype k) const;
     bool LetterFilterOn() const { return !m_passed.empty(); }
+    bool IsWide(quint32 start) const
+    {
+        return !m_wideStarts.empty() && std::binary_search(m_wideStarts.begin(), m_wideStarts.end(), start);
+    }
     void ListRows();
 
     LineText m_text;
     std::vector<quint32> m_starts; // by group, then in dictionary order
+    std::vector<quint32> m_wideStarts; // of the matches kept in UTF-16, in order; mostly none
     std::vector<Group> m_groups; // longest first
 
     qsizetype m_from = 0;

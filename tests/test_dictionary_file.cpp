@@ -927,7 +927,7 @@ private slots:
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
         QStringList expected;
-        QList<int> expectedFlags;
+        QList<bool> expectedFlags;
         for (const int threads : {1, 2, 3, 8}) {
             ReadOptions options;
             options.format = format;
@@ -940,10 +940,10 @@ private slots:
                     expected = lines;
                 QCOMPARE(lines, expected);
                 // The same classes of equal lines, grouped in parts on the threads.
-                QList<int> flags;
+                QList<bool> flags;
                 for (qsizetype i = 0; i < file.lines.Count(); ++i) {
                     QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
-                    flags.append(file.lines.Signature(i).flags);
+                    flags.append(file.lines.Signature(i).Has(LineSignature::FirstOfClass));
                 }
                 if (expectedFlags.isEmpty())
                     expectedFlags = flags;

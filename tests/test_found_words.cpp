@@ -72,7 +72,7 @@ QStringList ReferenceRows(QStringList words, qsizetype from, qsizetype to, const
 QStringList ShownWords(const FoundWords &words)
 {
     QStringList shown;
-    words.ForEachShown([&](qsizetype, QStringView word) { shown.append(word.toString()); });
+    words.ForEachShown([&](qsizetype, LineView word) { shown.append(word.toString()); });
     return shown;
 }
 

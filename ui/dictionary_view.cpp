@@ -510,7 +510,7 @@ QString DictionaryView::SelectedText() const
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0)
             text += u'\n';
-        text += line(rows[i]);
+        line(rows[i]).AppendTo(text);
     }
     return text;
 }

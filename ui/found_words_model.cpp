@@ -73,10 +73,10 @@ void FoundWordsModel::Measure()
         m_largestShown = std::max(m_largestShown, group.shown);
 }
 
-QStringView FoundWordsModel::WordAt(int row) const
+LineView FoundWordsModel::WordAt(int row) const
 {
     const FoundWords::Row at = m_words.RowAt(row);
-    return at.match < 0 ? QStringView() : m_words.Word(at.match);
+    return at.match < 0 ? LineView() : m_words.Word(at.match);
 }
 
 QString FoundWordsModel::WordsOfRows(QList<std::pair<int, int>> ranges) const
@@ -100,13 +100,13 @@ QString FoundWordsModel::WordsOfRows(QList<std::pair<int, int>> ranges) const
         }
     };
     qsizetype units = 0;
-    forEachWord([&](QStringView word) { units += word.size() + 1; });
+    forEachWord([&](LineView word) { units += word.size() + 1; });
     QString text;
     text.reserve(units);
-    forEachWord([&](QStringView word) {
+    forEachWord([&](LineView word) {
         if (!text.isEmpty())
             text += u'\n';
-        text += word;
+        word.AppendTo(text);
     });
     return text;
 }

@@ -30,7 +30,7 @@ public:
 
     bool IsHeader(int row) const { return m_words.RowAt(row).match < 0; }
     // The word of a row, whole; empty for a header.
-    QStringView WordAt(int row) const;
+    LineView WordAt(int row) const;
     // The words of the rows in `ranges` (first and last row of each), one a line, in the
     // list's order.
     QString WordsOfRows(QList<std::pair<int, int>> ranges) const;

@@ -1,0 +1,526 @@
+#include "line_grouping.h"
+
+#include "large_buffer.h"
+#include "parallel.h"
+#include "words.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Thrown out of a sort when the grouping is to stop.
+struct Stopped
+{
+};
+
+// Asks whether to go on after every so many steps of work (a line looked at, two lines' text
+// compared), so that a stop is seen within a fraction of a millisecond whatever the input.
+class WorkClock
+{
+public:
+    // `keepGoing` is asked on one thread only (null on the others); `stop` tells them all.
+    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons)
+        : m_keepGoing(keepGoing),
+          m_stop(stop),
+          m_comparisons(comparisons)
+    { }
+
+    // `done()`: how much of the whole grouping is done, for the progress bar.
+    template <typename Done> bool Step(const Done &done)
+    {
+        if ((++m_steps & (Interval - 1)) != 0)
+            return true;
+        if (m_stop.load(std::memory_order_relaxed))
+            return false;
+        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done())) {
+            m_stop = true;
+            return false;
+        }
+        return true;
+    }
+    // Two lines' text compared; throws Stopped when the grouping is to stop.
+    template <typename Done> void Compared(const Done &done)
+    {
+        ++m_comparisons;
+        if (!Step(done))
+            throw Stopped();
+    }
+
+private:
+    static constexpr qint64 Interval = 16 * 1024;
+    const std::function<bool(double done)> *m_keepGoing;
+    std::atomic<bool> &m_stop;
+    qint64 &m_comparisons;
+    qint64 m_steps = 0;
+};
+
+// A buffer of plain values for the grouping's own use, faulted in up front when large.
+template <typename T> class Scratch
+{
+public:
+    Scratch() = default;
+    explicit Scratch(size_t size, bool zeroed = false) : m_data(new T[size]), m_size(size)
+    {
+        PrepareLargeBuffer(m_data.get(), size * sizeof(T), size * sizeof(T));
+        if (zeroed)
+            std::fill_n(m_data.get(), size, T());
+    }
+    T *Data() const { return m_data.get(); }
+    T &operator[](size_t i) const { return m_data[i]; }
+    size_t Size() const { return m_size; }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+};
+
+// Two bits for each of 2^bits hash slots: whether one line had a hash of that slot, and
+// whether two did. Both bits of a slot share a cache line.
+class SlotCounts
+{
+public:
+    explicit SlotCounts(int bits) : m_shift(32 - bits), m_words(2 * ((size_t(1) << bits) / 64 + 1), true) { }
+
+    void Add(quint32 hash)
+    {
+        const quint32 at = Slot(hash);
+        quint64 *pair = &m_words[2 * (at >> 6)];
+        const quint64 bit = quint64(1) << (at & 63);
+        pair[1] |= pair[0] & bit;
+        pair[0] |= bit;
+    }
+    // The slots are far apart in memory: asking for one early hides most of the wait.
+    void Prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+    bool Shared(quint32 hash) const
+    {
+        const quint32 at = Slot(hash);
+        return m_words[2 * (at >> 6) + 1] >> (at & 63) & 1;
+    }
+
+    // Takes in what `other` counted, for the pairs of words from `begin` to `end`.
+    void Merge(const SlotCounts &other, size_t begin, size_t end)
+    {
+        for (size_t w = 2 * begin; w < 2 * end; w += 2) {
+            m_words[w + 1] |= other.m_words[w + 1] | (m_words[w] & other.m_words[w]);
+            m_words[w] |= other.m_words[w];
+        }
+    }
+    size_t Pairs() const
+    {
+        return m_words.Size() / 2;
+    }
+
+private:
+    quint32 Slot(quint32 hash) const
+    {
+        return (hash * 0x9e3779b1u) >> m_shift;
+    }
+
+    int m_shift;
+    Scratch<quint64> m_words;
+};
+
+// One bit per line.
+class LineFlags
+{
+public:
+    LineFlags() = default;
+    explicit LineFlags(qsizetype lines) : m_words(size_t(lines + 63) / 64, true) { }
+    bool IsNull() const { return m_words.Size() == 0; }
+    void Set(qsizetype i) { m_words[size_t(i) / 64] |= quint64(1) << (i % 64); }
+    bool Test(qsizetype i) const { return m_words[size_t(i) / 64] >> (i % 64) & 1; }
+    quint64 Word(size_t w) const { return m_words[w]; }
+
+private:
+    Scratch<quint64> m_words;
+};
+
+void Prefetch(const void *at)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    Q_UNUSED(at);
+#endif
+}
+
+} // namespace
+
+// The grouping proper: a friend of the store, for its text.
+class LineGrouping
+{
+public:
+    LineGrouping(const LineStore &store, LineSignature *s, const std::function<bool(double)> &keepGoing,
+        GroupingCounts *counts, int threads)
+        : m_store(store),
+          m_s(s),
+          m_n(store.Count()),
+          m_keepGoing(keepGoing),
+          m_counts(counts),
+          // Each part costs a table and a pass: worth it only for many lines.
+          m_parts(store.Count() >= 64 * 1024 ? std::max(threads, 1) : 1),
+          m_plain(store.m_wideLines == 0 && store.m_notes.empty()),
+          m_starts(store.m_starts.constData())
+    { }
+
+    bool Run();
+
+private:
+    // The steps of the grouping and the share of the work each takes, for the progress bar.
+    enum Step { Counting, Finding, Gathering, Confirming, Marking, Steps };
+    static constexpr double Shares[Steps + 1] = {0, 0.25, 0.4, 0.55, 0.9, 1};
+
+    // Lines [begin, end) of a part: whole words of a LineFlags each.
+    std::pair<qsizetype, qsizetype> LinesOf(int part) const
+    {
+        const auto bound
+            = [&](int k) { return k == m_parts ? m_n : std::min(m_n, (m_n / m_parts * k) & ~qsizetype(63)); };
+        return {bound(part), bound(part + 1)};
+    }
+    WorkClock Clock(int part, qint64 &comparisons)
+    {
+        return WorkClock(part == 0 ? &m_keepGoing : nullptr, m_stop, comparisons);
+    }
+    // Part 0 counts where the caller reads, as it goes.
+    qint64 &Comparisons(int part)
+    {
+        return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
+    }
+    // How much is done when part 0 is at `at` of [begin, end) in `step`.
+    static double Done(Step step, qsizetype at, qsizetype begin, qsizetype end)
+    {
+        const double within = end > begin ? double(at - begin) / double(end - begin) : 1;
+        return Shares[step] + (Shares[step + 1] - Shares[step]) * within;
+    }
+
+    LineView Text(qsizetype line) const
+    {
+        if (m_plain) {
+            const qsizetype start = m_starts[line];
+            return LineView::Narrow(m_store.TextAt(start), qsizetype(m_starts[line + 1]) - start);
+        }
+        return m_store.Line(line);
+    }
+    void PrefetchPlace(qsizetype line) const { Prefetch(m_starts + line); }
+    void PrefetchText(qsizetype line) const
+    {
+        if (m_plain)
+            Prefetch(m_store.TextAt(m_starts[line]));
+    }
+    bool Equal(LineView a, LineView b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        if (a.IsNarrow() && b.IsNarrow() && std::memcmp(a.Bytes(), b.Bytes(), size_t(a.size())) == 0)
+            return true;
+        return CompareWords(a, b) == 0;
+    }
+
+    bool CountSlots(int part, SlotCounts &counts);
+    bool FindShared(int part, const SlotCounts &counts);
+    bool Gather(int part);
+    bool Confirm(int part, size_t firstBucket, size_t endBucket);
+    void SortBucket(quint64 *keys, size_t size, std::vector<quint64> &spare) const;
+    bool Mark(int part);
+
+    const LineStore &m_store;
+    LineSignature *const m_s;
+    const qsizetype m_n;
+    const std::function<bool(double)> &m_keepGoing;
+    GroupingCounts *const m_counts;
+    const int m_parts;
+    const bool m_plain; // every line narrow and its length from the next start
+    const quint32 *const m_starts;
+    std::atomic<bool> m_stop{false};
+    std::vector<qint64> m_comparisons;
+
+    int m_bucketBits = 0;
+    LineFlags m_shared; // lines whose hash slot another line has too
+    std::vector<std::vector<qsizetype>> m_bucketEnds; // per part: where its keys of each bucket go
+    std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
+    Scratch<quint64> m_keys; // hash, then line
+    std::vector<LineFlags> m_notFirst; // per part
+};
+
+bool LineGrouping::CountSlots(int part, SlotCounts &counts)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    const auto [begin, end] = LinesOf(part);
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (!clock.Step([&] { return Done(Counting, i, begin, end); }))
+            return false;
+        if (i + ahead < end)
+            counts.Prefetch(m_s[i + ahead].hash);
+        counts.Add(m_s[i].hash);
+    }
+    return true;
+}
+
+bool LineGrouping::FindShared(int part, const SlotCounts &counts)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    const auto [begin, end] = LinesOf(part);
+    std::vector<qsizetype> &ends = m_bucketEnds[size_t(part)];
+    const int shift = 32 - m_bucketBits;
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (!clock.Step([&] { return Done(Finding, i, begin, end); }))
+            return false;
+        if (i + ahead < end)
+            counts.Prefetch(m_s[i + ahead].hash);
+        const quint32 hash = m_s[i].hash;
+        if (counts.Shared(hash)) {
+            m_shared.Set(i);
+            ++ends[shift == 32 ? 0 : hash >> shift];
+        }
+    }
+    return true;
+}
+
+bool LineGrouping::Gather(int part)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    const auto [begin, end] = LinesOf(part);
+    std::vector<qsizetype> &next = m_bucketEnds[size_t(part)]; // here: where the next key goes
+    const int shift = 32 - m_bucketBits;
+    quint64 *const keys = m_keys.Data();
+    for (qsizetype w = begin / 64; w * 64 < end; ++w) {
+        if (!clock.Step([&] { return Done(Gathering, w * 64, begin, end); }))
+            return false;
+        for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
+            const qsizetype i = w * 64 + std::countr_zero(bits);
+            const quint32 hash = m_s[i].hash;
+            keys[next[shift == 32 ? 0 : hash >> shift]++] = quint64(hash) << 32 | quint64(i);
+        }
+    }
+    return true;
+}
+
+void LineGrouping::SortBucket(quint64 *keys, size_t size, std::vector<quint64> &spare) const
+{
+    // A key's order is its hash's, then its line's. The keys of a bucket share their hash's top
+    // bits and come in line order, so sorting stably by the hash's other bits is enough.
+    if (size <= 32) {
+        for (size_t i = 1; i < size; ++i) {
+            const quint64 key = keys[i];
+            size_t j = i;
+            for (; j > 0 && keys[j - 1] > key; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        return;
+    }
+    if (spare.size() < size)
+        spare.resize(size);
+    const int hashBits = 32 - m_bucketBits;
+    const int passes = (hashBits + 10) / 11;
+    const int digitBits = (hashBits + passes - 1) / passes;
+    quint64 *from = keys;
+    quint64 *to = spare.data();
+    std::vector<quint32> counts(size_t(1) << digitBits);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * digitBits;
+        const quint64 mask = (quint64(1) << digitBits) - 1;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t i = 0; i < size; ++i)
+            ++counts[size_t(from[i] >> shift & mask)];
+        quint32 sum = 0;
+        for (quint32 &count : counts)
+            sum += std::exchange(count, sum);
+        for (size_t i = 0; i < size; ++i)
+            to[counts[size_t(from[i] >> shift & mask)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys)
+        std::copy_n(from, size, keys);
+}
+
+bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
+{
+    WorkClock clock = Clock(part, Comparisons(part));
+    LineFlags &notFirst = m_notFirst[size_t(part)];
+    quint64 *const keys = m_keys.Data();
+    const qsizetype begin = m_bucketStarts[firstBucket];
+    const qsizetype end = m_bucketStarts[endBucket];
+    std::vector<quint64> spare;
+    const auto line = [&](qsizetype k) { return qsizetype(quint32(keys[k])); };
+    qsizetype at = begin;
+    const auto done = [&] { return Done(Confirming, at, begin, end); };
+    try {
+        for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
+            const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
+            SortBucket(keys + at, size_t(bucketEnd - at), spare);
+            // Lines of one hash are mostly one class, whose first line is the run's first: each
+            // other line is compared with it once. The lines lie anywhere in the store: their
+            // places are asked for well ahead, their text a little less.
+            for (qsizetype run = at; run < bucketEnd;) {
+                const quint32 hash = quint32(keys[run] >> 32);
+                qsizetype runEnd = run + 1;
+                while (runEnd < bucketEnd && quint32(keys[runEnd] >> 32) == hash)
+                    ++runEnd;
+                if (runEnd - run > 1) {
+                    const LineView first = Text(line(run));
+                    qsizetype rest = run + 1;
+                    for (qsizetype k = run + 1; k < runEnd; ++k) {
+                        if (k + 32 < end)
+                            PrefetchPlace(line(k + 32));
+                        if (k + 16 < end)
+                            PrefetchText(line(k + 16));
+                        clock.Compared(done);
+                        if (Equal(first, Text(line(k))))
+                            notFirst.Set(line(k));
+                        else
+                            keys[rest++] = keys[k];
+                    }
+                    // The others in text order, equal lines in line order: each class starts
+                    // with its first line.
+                    std::sort(keys + run + 1, keys + rest, [&](quint64 a, quint64 b) {
+                        clock.Compared(done);
+                        const int order
+                            = CompareWords(Text(qsizetype(quint32(a))), Text(qsizetype(quint32(b))));
+                        return order != 0 ? order < 0 : a < b;
+                    });
+                    for (qsizetype k = run + 2; k < rest; ++k) {
+                        clock.Compared(done);
+                        if (Equal(Text(line(k - 1)), Text(line(k))))
+                            notFirst.Set(line(k));
+                    }
+                }
+                if (!clock.Step(done))
+                    return false;
+                run = runEnd;
+                at = run;
+            }
+            at = bucketEnd;
+        }
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
+}
+
+bool LineGrouping::Mark(int part)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    const auto [begin, end] = LinesOf(part);
+    for (qsizetype w = begin / 64; w * 64 < end; ++w) {
+        if (!clock.Step([&] { return Done(Marking, w * 64, begin, end); }))
+            return false;
+        quint64 notFirst = 0;
+        for (const LineFlags &flags : m_notFirst) {
+            if (!flags.IsNull())
+                notFirst |= flags.Word(size_t(w));
+        }
+        for (qsizetype i = w * 64, wordEnd = std::min(end, w * 64 + 64); i < wordEnd; ++i) {
+            const quint64 first = (~notFirst >> (i % 64) & 1) * LineSignature::FirstOfClass;
+            m_s[i].bits = (m_s[i].bits & ~quint64(LineSignature::FirstOfClass)) | first;
+        }
+    }
+    return true;
+}
+
+bool LineGrouping::Run()
+{
+    if (m_n == 0)
+        return true;
+    m_comparisons.assign(size_t(m_parts), 0);
+    std::vector<char> ok(size_t(m_parts), true);
+    const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
+    const auto inParts = [&](const auto &work) {
+        RunParts(m_parts, [&](int part) {
+            ok[size_t(part)] = work(part);
+            if (!ok[size_t(part)])
+                m_stop = true;
+        });
+        return allOk();
+    };
+
+    // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
+    // most lines that way; only the lines of shared slots are looked at again.
+    const int slotBits = std::clamp(int(std::bit_width(quint64(m_n))) + 3, 10, 26);
+    {
+        std::vector<std::unique_ptr<SlotCounts>> counts(static_cast<size_t>(m_parts));
+        if (!inParts([&](int part) {
+                counts[size_t(part)] = std::make_unique<SlotCounts>(slotBits);
+                return CountSlots(part, *counts[size_t(part)]);
+            }))
+            return false;
+        const size_t pairs = counts[0]->Pairs();
+        RunParts(m_parts, [&](int part) {
+            const size_t from = pairs / size_t(m_parts) * size_t(part);
+            const size_t to = part + 1 == m_parts ? pairs : pairs / size_t(m_parts) * size_t(part + 1);
+            for (size_t other = 1; other < counts.size(); ++other)
+                counts[0]->Merge(*counts[other], from, to);
+        });
+        counts.resize(1);
+
+        // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
+        // each part's keys of a bucket after those of the parts before it, in line order.
+        m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 14);
+        m_shared = LineFlags(m_n);
+        m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
+        if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
+            return false;
+    }
+    const size_t buckets = size_t(1) << m_bucketBits;
+    m_bucketStarts.assign(buckets + 1, 0);
+    qsizetype keys = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        m_bucketStarts[b] = keys;
+        for (std::vector<qsizetype> &ends : m_bucketEnds)
+            keys += std::exchange(ends[b], keys);
+    }
+    m_bucketStarts[buckets] = keys;
+    m_notFirst.resize(size_t(m_parts));
+    if (keys > 0) {
+        m_keys = Scratch<quint64>(size_t(keys));
+        if (!inParts([&](int part) { return Gather(part); }))
+            return false;
+        m_shared = LineFlags();
+        // The buckets split so that each part has about as many keys.
+        std::vector<size_t> firstBuckets(size_t(m_parts) + 1, buckets);
+        firstBuckets[0] = 0;
+        for (int part = 1, b = 0; part < m_parts; ++part) {
+            const qsizetype wanted = keys / m_parts * part;
+            while (size_t(b) < buckets && m_bucketStarts[size_t(b)] < wanted)
+                ++b;
+            firstBuckets[size_t(part)] = size_t(b);
+        }
+        if (!inParts([&](int part) {
+                m_notFirst[size_t(part)] = LineFlags(m_n);
+                return Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
+            }))
+            return false;
+        m_keys = Scratch<quint64>();
+    }
+    if (!inParts([&](int part) { return Mark(part); }))
+        return false;
+    if (m_counts) {
+        for (size_t part = 1; part < m_comparisons.size(); ++part)
+            m_counts->comparisons += m_comparisons[part];
+    }
+    return true;
+}
+
+bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+{
+    return LineGrouping(store, signatures, keepGoing, counts, threads).Run();
+}
