@@ -18,9 +18,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -140,9 +144,57 @@ void RunReaderTrials(const QString &path)
     }
 }
 
+// The largest difference, in points, between the progress a read reports and the part of its
+// time that has passed, sampled every 10 ms from its start.
+double ProgressGap(const QString &path)
+{
+    std::atomic<qint64> permille{0};
+    std::atomic<bool> reading{true};
+    std::vector<std::pair<qint64, qint64>> samples; // time, progress in thousandths
+    samples.reserve(100000);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread sampler([&] {
+        while (reading) {
+            samples.emplace_back(timer.nsecsElapsed(), permille.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
+        permille = total > 0 ? done * 1000 / total : 0;
+        return true;
+    });
+    const qint64 elapsed = timer.nsecsElapsed();
+    reading = false;
+    sampler.join();
+    if (!file.IsValid())
+        Fail(u"the generated file was refused: "_qs + path);
+    double gap = 0;
+    for (const auto &[at, progress] : samples)
+        gap = std::max(gap, std::abs(double(progress) / 10 - 100 * double(at) / double(elapsed)));
+    return gap;
+}
+
+int RunRepeatedTrial(const QString &path)
+{
+    QElapsedTimer timer;
+    for (const int threads : {1, 2}) {
+        ReadOptions options;
+        options.threads = threads;
+        timer.start();
+        const DictionaryFile file = ReadDictionaryFile(path, {}, options);
+        Report(u"repeated_threads%1"_qs.arg(threads), Milliseconds(timer.nsecsElapsed()));
+        if (!file.IsValid())
+            Fail(u"the generated file was refused: "_qs + path);
+    }
+    Report("repeated_progress_gap", ProgressGap(path));
+    return 0;
+}
+
 int RunCoreTrial(const QString &path, int repeats)
 {
     RunReaderTrials(path);
+    Report("progress_gap", ProgressGap(path));
     QElapsedTimer timer;
     timer.start();
     DictionaryFile file = ReadDictionaryFile(path);

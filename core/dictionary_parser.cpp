@@ -248,9 +248,11 @@ void DictionaryParser::Feed(QByteArrayView bytes)
 
 namespace {
 
-// How many bytes from `p` on are Windows-1251 word letters (А–я, Ё, ё, A–Z, a–z), up to `size`:
-// sixteen bytes a step where the processor has SSE2, as a line is mostly letters.
-qsizetype LetterRun(const char *p, qsizetype size)
+// Copies the Windows-1251 word letters (А–я, Ё, ё, A–Z, a–z) from `from` on to `to`, up to
+// `size` bytes and no more than `room`: how many letters there are from `from` on (more than
+// `room` when they do not fit). Sixteen bytes a step where the processor has SSE2, as a line is
+// mostly letters; a step may write bytes after the letters, within `room`.
+Q_ALWAYS_INLINE qsizetype CopyLetters(const char *from, qsizetype size, char *to, qsizetype room)
 {
     qsizetype at = 0;
 #if defined(__SSE2__)
@@ -260,8 +262,9 @@ qsizetype LetterRun(const char *p, qsizetype size)
     const __m128i lowerCase = _mm_set1_epi8(0x20);
     const __m128i a = _mm_set1_epi8('a');
     const __m128i lastLatin = _mm_set1_epi8(25);
-    for (; size - at >= 16; at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+    for (; size - at >= 16 && room - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), bytes);
         const __m128i russian = _mm_cmpeq_epi8(_mm_max_epu8(bytes, c0), bytes);
         const __m128i yo = _mm_or_si128(_mm_cmpeq_epi8(bytes, a8), _mm_cmpeq_epi8(bytes, b8));
         // Upper case to lower, then a–z: nothing else lands there.
@@ -273,8 +276,10 @@ qsizetype LetterRun(const char *p, qsizetype size)
     }
 #endif
     const ByteTables &tables = Tables();
-    while (at < size && tables.Windows1251(p[at]).kind == Letter)
-        ++at;
+    for (; at < size && tables.Windows1251(from[at]).kind == Letter; ++at) {
+        if (at < room)
+            to[at] = from[at];
+    }
     return at;
 }
 
@@ -292,12 +297,11 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
     for (qsizetype i = 0; i < size;) {
         if constexpr (!Utf8) {
             // A Windows-1251 letter is stored as it is: a run of them at once.
-            const qsizetype run = LetterRun(data + i, size - i);
+            const qsizetype run = CopyLetters(data + i, size - i, line + written, room);
             if (run > room) {
                 m_overflowed = true;
                 return;
             }
-            std::memcpy(line + written, data + i, size_t(run));
             written += run;
             room -= run;
             i += run;

@@ -328,8 +328,11 @@ void LineGrouping::SortBucket(quint64 *keys, size_t size, std::vector<quint64> &
     }
     if (spare.size() < size)
         spare.resize(size);
+    // Digits of up to eleven bits, fewer for a small bucket, whose counts would cost more than
+    // its keys.
     const int hashBits = 32 - m_bucketBits;
-    const int passes = (hashBits + 10) / 11;
+    const int widest = std::clamp(int(std::bit_width(size)) - 1, 4, 11);
+    const int passes = (hashBits + widest - 1) / widest;
     const int digitBits = (hashBits + passes - 1) / passes;
     quint64 *from = keys;
     quint64 *to = spare.data();
@@ -378,10 +381,10 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
                     const LineView first = Text(line(run));
                     qsizetype rest = run + 1;
                     for (qsizetype k = run + 1; k < runEnd; ++k) {
+                        if (k + 64 < end)
+                            PrefetchPlace(line(k + 64));
                         if (k + 32 < end)
-                            PrefetchPlace(line(k + 32));
-                        if (k + 16 < end)
-                            PrefetchText(line(k + 16));
+                            PrefetchText(line(k + 32));
                         clock.Compared(done);
                         if (Equal(first, Text(line(k))))
                             notFirst.Set(line(k));

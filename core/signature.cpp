@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
-quint64 HashKey()
+quint64 DrawHashKey()
 {
     // Any point but the two that make every polynomial of one degree constant.
-    static const quint64 key = 2 + QRandomGenerator::system()->bounded(quint64((quint64(1) << 61) - 4));
-    return key;
+    return 2 + QRandomGenerator::system()->bounded(quint64((quint64(1) << 61) - 4));
 }
 
 void LineHasher::AddUnit(char16_t folded)
@@ -21,17 +21,6 @@ void LineHasher::AddUnit(char16_t folded)
     Add(NarrowCode::NoCharacter);
     Add(uchar(folded & 0xFF));
     Add(uchar(folded >> 8));
-}
-
-quint32 LineHasher::Take()
-{
-    if (m_shift > 0)
-        AddChunk();
-    quint64 hash = MulMod(m_hash, m_key) + m_count;
-    hash = hash >= Prime ? hash - Prime : hash;
-    m_hash = 0;
-    m_count = 0;
-    return quint32(hash);
 }
 
 int LetterBit(char16_t folded)
@@ -73,6 +62,8 @@ int SignatureBit(char16_t folded)
 
 // Set in a unit's mask when the code page lacks its folded unit: the hash takes it apart.
 constexpr quint64 EscapedBit = quint64(1) << 63;
+// Set in a unit's mask when it is no word letter: its folding takes the table.
+constexpr quint64 NotLetterBit = quint64(1) << 62;
 
 // What a byte of the code page is to a signature, worked out once.
 class ByteClasses
@@ -94,16 +85,48 @@ public:
             const int foldedByte = code.Byte(folded);
             Class &c = m_classes[size_t(b)];
             c.bit = quint8(SignatureBit(folded));
-            c.mask = (quint64(1) << c.bit) | (foldedByte < 0 ? EscapedBit : 0);
+            c.mask = (quint64(1) << c.bit) | (foldedByte < 0 ? EscapedBit : 0)
+                | (IsWordLetter(QChar(code.Unit(uchar(b)))) ? 0 : NotLetterBit);
+            m_masks[size_t(b)] = c.mask;
             c.folded = quint8(foldedByte < 0 ? NarrowCode::NoCharacter : foldedByte);
             c.rank = quint8(LineSignature::RankOf(folded));
         }
     }
     const Class &operator[](uchar byte) const { return m_classes[byte]; }
+    const quint64 *Masks() const { return m_masks.data(); }
 
 private:
     std::array<Class, 256> m_classes{};
+    std::array<quint64, 256> m_masks{};
 };
+
+// Up to eight bytes from `p` as a little-endian number, the rest zero: no byte after them is read.
+quint64 LoadUpTo8(const uchar *p, qsizetype n)
+{
+    quint64 value = 0;
+    if (n >= 8) {
+        std::memcpy(&value, p, 8);
+    } else if (n >= 4) {
+        quint32 low;
+        quint32 high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        value = quint64(low) | quint64(high) << (8 * (n - 4));
+    } else if (n > 0) {
+        value = quint64(p[0]) | quint64(p[n / 2]) << (8 * (n / 2)) | quint64(p[n - 1]) << (8 * (n - 1));
+    }
+    return value;
+}
+
+// Windows-1251 word letters folded eight at a time: А–Я and A–Z to lower case, Ё to ё.
+quint64 FoldLetters(quint64 letters)
+{
+    constexpr quint64 ones = 0x0101010101010101u;
+    const quint64 yo = letters ^ (0xA8 * ones);
+    // 0x80 in each byte that was Ё, exactly.
+    const quint64 isYo = ~(((yo & 0x7F * ones) + 0x7F * ones) | yo | 0x7F * ones);
+    return letters | 0x20 * ones | isYo >> 3;
+}
 
 const ByteClasses &ClassesOfBytes()
 {
@@ -142,7 +165,7 @@ LineSignature Finish(const Occurrences &seen, int first, int second, quint32 has
         quint32 most = 0;
         for (quint64 rest = thrice; rest != 0; rest &= rest - 1)
             most = std::max(most, times[size_t(std::countr_zero(rest))]);
-        if (std::popcount(thrice) == 1) {
+        if ((thrice & (thrice - 1)) == 0) {
             flags |= LineSignature::SingleTop;
             top = std::countr_zero(thrice);
         }
@@ -171,16 +194,49 @@ LineSignature Finish(const Occurrences &seen, int first, int second, quint32 has
 LineSignature NarrowSignature(const uchar *bytes, qsizetype length)
 {
     const ByteClasses &classes = ClassesOfBytes();
+    const quint64 *masks = classes.Masks();
     Occurrences seen;
-    LineHasher hasher;
+    quint64 once = 0;
+    quint64 twice = 0;
+    quint64 thrice = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const ByteClasses::Class &c = classes[bytes[i]];
-        seen.Add(c.mask);
-        hasher.Add(c.folded);
+        const quint64 mask = masks[bytes[i]];
+        thrice |= twice & mask;
+        twice |= once & mask;
+        once |= mask;
     }
-    quint32 hash = hasher.Take();
-    if (seen.once & EscapedBit) {
+    seen.once = once;
+    seen.twice = twice;
+    seen.thrice = thrice;
+
+    quint32 hash = 0;
+    if (!(once & (EscapedBit | NotLetterBit))) {
+        // Letters only, as in every line of a file: folded seven at a time.
+        const quint64 key = HashKey();
+        quint64 state = 0;
+        qsizetype at = 0;
+        for (; at + 7 <= length; at += 7)
+            state
+                = LineHasher::Step(state, key, FoldLetters(LoadUpTo8(bytes + at, 7)) & LineHasher::ChunkBits);
+        if (at < length) {
+            const quint64 rest = (quint64(1) << (8 * (length - at))) - 1;
+            state = LineHasher::Step(state, key, FoldLetters(LoadUpTo8(bytes + at, length - at)) & rest);
+        }
+        hash = LineHasher::Finish(state, key, quint64(length));
+    } else if (!(once & EscapedBit)) {
+        LineHasher hasher;
+        constexpr qsizetype block = 56;
+        uchar folded[block + 8] = {};
+        for (qsizetype at = 0; at < length; at += block) {
+            const qsizetype size = std::min(block, length - at);
+            for (qsizetype i = 0; i < size; ++i)
+                folded[i] = classes[bytes[at + i]].folded;
+            hasher.AddBlock(folded, size);
+        }
+        hash = hasher.Take();
+    } else {
         // A folded unit the code page lacks (µ folds to μ): the hash takes its two bytes.
+        LineHasher hasher;
         const NarrowCode &code = Narrow();
         for (qsizetype i = 0; i < length; ++i) {
             if (classes[bytes[i]].mask & EscapedBit)

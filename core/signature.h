@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstring>
 
 class LineView;
 
@@ -113,7 +114,12 @@ private:
 const UnitClasses &ClassesOfUnits();
 
 // The key of every line's hash, drawn once per process.
-quint64 HashKey();
+quint64 DrawHashKey();
+inline quint64 HashKey()
+{
+    static const quint64 key = DrawHashKey();
+    return key;
+}
 
 // A hash of a line's folded units that no file can aim at: the units, as the bytes of the code
 // page where it has them, are the coefficients of a polynomial evaluated at a random point
@@ -132,11 +138,62 @@ public:
     }
     // A folded unit that the code page lacks, as a byte that no character has and its two bytes.
     void AddUnit(char16_t folded);
+    // Adds a chunk of `count` bytes (seven but at the end), at a chunk's start.
+    void AddChunk(quint64 chunk, qsizetype count)
+    {
+        m_count += quint64(count);
+        m_chunk = chunk;
+        if (count == 7)
+            AddChunk();
+        else
+            m_shift = int(count) * 8;
+    }
+    // Adds `count` bytes at once, at a chunk's start; eight bytes from each seventh on are read.
+    // Only the last block added may end inside a chunk.
+    void AddBlock(const uchar *bytes, qsizetype count)
+    {
+        Q_ASSERT(m_shift == 0);
+        qsizetype at = 0;
+        for (; at + 7 <= count; at += 7) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + at, sizeof chunk);
+            m_chunk = chunk & ChunkBits;
+            AddChunk();
+        }
+        m_count += quint64(count);
+        if (at < count) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + at, sizeof chunk);
+            m_shift = int(count - at) * 8;
+            m_chunk = chunk & ((quint64(1) << m_shift) - 1);
+        }
+    }
     // The hash of what was added; the hasher starts again.
-    quint32 Take();
+    quint32 Take()
+    {
+        if (m_shift > 0)
+            AddChunk();
+        quint32 hash = Finish(m_hash, m_key, m_count);
+        m_hash = 0;
+        m_count = 0;
+        return hash;
+    }
+
+    // The same, a chunk at a time, for a caller that keeps the state in its own registers.
+    static quint64 Step(quint64 hash, quint64 key, quint64 chunk)
+    {
+        const quint64 next = MulMod(hash, key) + chunk;
+        return next >= Prime ? next - Prime : next;
+    }
+    static quint32 Finish(quint64 hash, quint64 key, quint64 count)
+    {
+        return quint32(Step(hash, key, count));
+    }
+
+    static constexpr quint64 Prime = (quint64(1) << 61) - 1;
+    static constexpr quint64 ChunkBits = (quint64(1) << 56) - 1;
 
 private:
-    static constexpr quint64 Prime = (quint64(1) << 61) - 1;
     static quint64 MulMod(quint64 a, quint64 b)
     {
 #if defined(__SIZEOF_INT128__)
@@ -156,8 +213,7 @@ private:
     }
     void AddChunk()
     {
-        m_hash = MulMod(m_hash, m_key) + m_chunk;
-        m_hash = m_hash >= Prime ? m_hash - Prime : m_hash;
+        m_hash = Step(m_hash, m_key, m_chunk);
         m_chunk = 0;
         m_shift = 0;
     }

@@ -362,6 +362,50 @@ private slots:
         }
     }
 
+    // A line gets one signature whichever way it is kept or read: from its Windows-1251 bytes
+    // (letters only, as from a file, or any), or from its UTF-16 units; of any length, across
+    // the hash's chunks of seven bytes and its blocks of fifty-six.
+    void signaturesAgreeWhicheverWayTheLineIsKept()
+    {
+        QRandomGenerator random(5);
+        const QByteArray letters = "AZaz\xC0\xDF\xE0\xFF\xA8\xB8";
+        for (int round = 0; round < 3000; ++round) {
+            const int length = random.bounded(round % 10 == 0 ? 130 : 20);
+            QByteArray bytes;
+            for (int i = 0; i < length; ++i) {
+                uchar byte;
+                if (round % 3 == 0) {
+                    do
+                        byte = uchar(random.bounded(256));
+                    while (byte == NarrowCode::NoCharacter);
+                } else {
+                    byte = uchar(letters[random.bounded(int(letters.size()))]);
+                }
+                bytes.append(char(byte));
+            }
+            QString units;
+            for (const char byte : std::as_const(bytes))
+                units.append(QChar(Narrow().Unit(uchar(byte))));
+            const LineSignature narrow
+                = NarrowSignature(reinterpret_cast<const uchar *>(bytes.constData()), length);
+            const LineSignature wide = SignatureOf(units);
+            QVERIFY2(narrow.SameText(wide) && narrow.bits == wide.bits, bytes.toHex().constData());
+            // The text decides a line with a unit other than a Russian letter, or with one of them
+            // more often than the signature counts.
+            std::map<char16_t, int> times;
+            bool russian = true;
+            for (const QChar c : std::as_const(units)) {
+                const char16_t folded = QChar::toCaseFolded(c.unicode());
+                russian = russian && ((folded >= u'а' && folded <= u'я') || folded == u'ё');
+                ++times[folded];
+            }
+            int most = 0;
+            for (const auto &[unit, count] : times)
+                most = std::max(most, count);
+            QCOMPARE(narrow.Has(LineSignature::NeedsText), !russian || most > LineSignature::MaxMultiplicity);
+        }
+    }
+
     // Lines whose hashes are all equal, as if a file had been made against the hash: grouping
     // still marks the first of every class, in about n log n comparisons of text, and a stop
     // is seen within one step of work.
