@@ -120,23 +120,34 @@ void RunReaderTrials(const QString &path)
         if (!file.IsValid())
             Fail(u"the generated file was refused: "_qs + path);
     }
-    // Where each step's progress lies, in thousandths of the file's size (Progress in the reader).
+    // Each step is cancelled at the first question after it is halfway through its share of the
+    // progress, or past it.
     const struct
     {
         const char *key;
-        int from;
-        int to;
-    } steps[] = {{"cancel_count", 50, 100}, {"cancel_size", 101, 149}, {"cancel_read", 300, 550},
-        {"cancel_group", 700, 999}};
+        ReadStep step;
+    } steps[] = {{"cancel_count", ReadStep::Counting}, {"cancel_size", ReadStep::Sizing},
+        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping}};
     for (const auto &step : steps) {
         qint64 saidNo = -1;
+        ReadOptions options;
+        ReadStep current = ReadStep::Counting;
+        qint64 started = 0; // where the progress stood when the step started
+        qint64 last = 0;
+        options.stepStarted = [&](ReadStep now) {
+            current = now;
+            started = last;
+        };
         timer.start();
-        const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-            const qint64 at = total > 0 ? done * 1000 / total : 0;
-            if (saidNo < 0 && at >= step.from && at <= step.to)
-                saidNo = timer.nsecsElapsed();
-            return saidNo < 0;
-        });
+        const DictionaryFile file = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64) {
+                last = done;
+                if (saidNo < 0 && current == step.step && (done > started || step.step == ReadStep::Sizing))
+                    saidNo = timer.nsecsElapsed();
+                return saidNo < 0;
+            },
+            options);
         const qint64 returned = timer.nsecsElapsed();
         if (file.problem != FileProblem::Cancelled || saidNo < 0)
             Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(step.key));

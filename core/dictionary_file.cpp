@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -80,29 +81,78 @@ DictionaryFile Failed(FileError error, QString systemReason)
     return result;
 }
 
-// The share of the progress bar each step takes, in thousandths: about what each takes.
+// The progress bar follows the time: each step's share is what it costs, in nanoseconds per
+// byte, per line and per line whose hash another line shares, as measured on this project's
+// machine, the work divided among the threads where the step splits. Before the first pass has
+// counted the lines they are estimated from the size, and before the grouping has found the
+// lines that share a hash, they are taken as a part of all; when a count is known the rest of
+// the bar is shared out again from where it stands, so it never goes back.
 class Progress
 {
 public:
-    static constexpr qint64 Counting = 100;
-    static constexpr qint64 Sizing = 50; // reported at its middle: it cannot tell how far it got
-    static constexpr qint64 Reading = 450;
-    static constexpr qint64 Grouping = 1000 - Counting - Sizing - Reading;
+    static constexpr double CountingPerByte = 0.2;
+    static constexpr double SizingPerByte = 0.2; // of the store: its text, and 20 bytes a line
+    static constexpr double ReadingPerByte = 0.5;
+    static constexpr double ReadingPerLine = 36;
+    static constexpr double GroupingPerLine = 15;
+    static constexpr double GroupingPerShared = 34;
+    static constexpr double ThreadShare = 0.9;
+    // The lines taken to share a hash until the grouping knows: about halfway between a list of
+    // different words and one that repeats every word.
+    static constexpr double SharedPart = 0.45;
+    static constexpr qint64 LineBytes = 10; // a Russian word form and CR LF
 
-    Progress(const ReadProgress &progress, qint64 total) : m_progress(progress), m_total(total) { }
+    Progress(const ReadProgress &progress, qint64 size, int threads)
+        : m_progress(progress),
+          m_size(size),
+          m_threads(std::max(threads, 1))
+    {
+        Plan(ReadStep::Counting, size / LineBytes, size);
+    }
+
+    // The steps from `from` on, for `lines` lines of `units` letters.
+    void Plan(ReadStep from, qint64 lines, qint64 units)
+    {
+        const double size = double(m_size);
+        const double n = double(lines);
+        // The grouping splits only for many lines.
+        // Two threads take a little more than half the time of one.
+        const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
+        const double threads = lines >= 64 * 1024 ? split : 1;
+        m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
+        m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
+        m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
+        m_costs[size_t(ReadStep::Grouping)]
+            = (GroupingPerLine + GroupingPerShared * SharedPart) * n / threads;
+        m_from = from;
+        m_base = m_at;
+    }
 
     // False when the read is to stop.
-    bool Report(qint64 before, qint64 share, double done) const
+    bool Report(ReadStep step, double done)
     {
-        const qint64 at = before + qint64(double(share) * std::clamp(done, 0.0, 1.0));
-        return !m_progress
-            || m_progress(at >= 1000 ? m_total : qint64(double(m_total) * double(at) / 1000.0), m_total);
+        double before = 0;
+        double total = 0;
+        for (size_t s = size_t(m_from); s < m_costs.size(); ++s) {
+            if (s < size_t(step))
+                before += m_costs[s];
+            total += m_costs[s];
+        }
+        const double within = before + std::clamp(done, 0.0, 1.0) * m_costs[size_t(step)];
+        const double at = total > 0 ? m_base + (1 - m_base) * within / total : 1;
+        m_at = std::max(m_at, step == ReadStep::Grouping && done >= 1 ? 1.0 : std::min(at, 1.0));
+        return !m_progress || m_progress(m_at >= 1 ? m_size : qint64(double(m_size) * m_at), m_size);
     }
-    double Fraction(qint64 offset) const { return m_total > 0 ? double(offset) / double(m_total) : 1.0; }
+    double Fraction(qint64 offset) const { return m_size > 0 ? double(offset) / double(m_size) : 1.0; }
 
 private:
     const ReadProgress &m_progress;
-    qint64 m_total;
+    const qint64 m_size;
+    const int m_threads;
+    std::array<double, 4> m_costs{};
+    ReadStep m_from = ReadStep::Counting;
+    double m_base = 0; // where the bar stood when the steps were last planned
+    double m_at = 0;
 };
 
 // Room for a whole piece after the few bytes a piece may leave for the next (CompleteLength).
@@ -178,7 +228,7 @@ public:
     Reader(Source &source, const ReadOptions &options, const ReadProgress &progress)
         : m_source(source),
           m_options(options),
-          m_progress(progress, source.Size())
+          m_progress(progress, source.Size(), ThreadsFor(options))
     { }
 
     DictionaryFile Read()
@@ -186,23 +236,25 @@ public:
         if (!DictionaryParser::CanDecode())
             return Failed(FileProblem::NoCodePage);
         const FileStamp opened = m_source.Stamp();
+        Started(ReadStep::Counting);
         Extent extent;
         if (std::optional<DictionaryFile> failed = Count(extent))
             return std::move(*failed);
         if (!extent.ctrlZ && extent.dataEnd != opened.size)
             return Failed(FileProblem::Changed);
 
-        const int threads = std::max(
-            1, m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency()));
+        const int threads = ThreadsFor(m_options);
+        m_progress.Plan(ReadStep::Sizing, extent.lines, extent.units);
+        Started(ReadStep::Sizing);
         const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
         std::vector<LineStoreBuilder::Part> parts;
         for (const Range &range : ranges)
             parts.push_back(range.part);
         LineStoreBuilder builder;
         if (!builder.Reserve(
-                parts, [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); },
-                threads))
+                parts, [this](double done) { return m_progress.Report(ReadStep::Sizing, done); }, threads))
             return Failed(FileProblem::Cancelled);
+        Started(ReadStep::Reading);
 
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);
         if (m_cancelled)
@@ -228,12 +280,9 @@ public:
             }
         }
         Q_ASSERT(builder.Full());
+        Started(ReadStep::Grouping);
         std::optional<LineStore> lines = builder.Finish(
-            [this](double done) {
-                return m_progress.Report(
-                    Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
-            },
-            nullptr, threads);
+            [this](double done) { return m_progress.Report(ReadStep::Grouping, done); }, nullptr, threads);
         if (!lines)
             return Failed(FileProblem::Cancelled);
         DictionaryFile result;
@@ -242,6 +291,16 @@ public:
     }
 
 private:
+    static int ThreadsFor(const ReadOptions &options)
+    {
+        return std::max(1, options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()));
+    }
+    void Started(ReadStep step) const
+    {
+        if (m_options.stepStarted)
+            m_options.stepStarted(step);
+    }
+
     // The first pass: the lines and units of the data, and a line start in each piece.
     std::optional<DictionaryFile> Count(Extent &extent)
     {
@@ -282,7 +341,7 @@ private:
                 break;
             }
             offset += got;
-            if (!m_progress.Report(0, Progress::Counting, m_progress.Fraction(offset)))
+            if (!m_progress.Report(ReadStep::Counting, m_progress.Fraction(offset)))
                 return Failed(FileProblem::Cancelled);
         }
         extent.dataEnd = offset;
@@ -328,8 +387,7 @@ private:
     {
         if (std::this_thread::get_id() != m_caller || m_cancelled)
             return;
-        if (!m_progress.Report(
-                Progress::Counting + Progress::Sizing, Progress::Reading, m_progress.Fraction(m_bytesRead))) {
+        if (!m_progress.Report(ReadStep::Reading, m_progress.Fraction(m_bytesRead))) {
             m_cancelled = true;
             m_stop = true;
         }
@@ -403,7 +461,7 @@ private:
 
     Source &m_source;
     const ReadOptions &m_options;
-    const Progress m_progress;
+    Progress m_progress; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
     std::atomic<qint64> m_bytesRead{0};
     std::atomic<bool> m_cancelled{false};

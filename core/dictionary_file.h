@@ -36,13 +36,17 @@ struct DictionaryFile
 };
 
 // Called now and then with how far a read has got: `done` of `total` (the file's size), through
-// counting the lines, reading them and grouping the equal ones; `done` reaches `total` only at
-// the end. A false return stops the read, which then ends with FileProblem::Cancelled.
+// counting the lines, reading them and grouping the equal ones, in proportion to the time each
+// takes; `done` reaches `total` only at the end. A false return stops the read, which then ends
+// with FileProblem::Cancelled.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Files are read in pieces of this many bytes, each checked before the next is read, so invalid
 // data is refused without reading the rest.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
+
+// The steps of a read, in order.
+enum class ReadStep { Counting, Sizing, Reading, Grouping };
 
 struct ReadOptions
 {
@@ -54,6 +58,8 @@ struct ReadOptions
     // For tests: called after each piece of the second pass is read, with its offset, on the
     // thread that read it.
     std::function<void(qint64 offset)> pieceRead;
+    // For tests and the benchmark: called as each step starts, on the thread that reads.
+    std::function<void(ReadStep step)> stepStarted;
 };
 
 // Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would

@@ -20,9 +20,9 @@ struct LargeBuffer
 };
 
 // PrepareLargeBuffer for each buffer, the faulting in split over `threads` threads; `keepGoing`
-// is asked on this thread only.
-bool PrepareLargeBuffers(
-    const std::vector<LargeBuffer> &buffers, int threads, const std::function<bool()> &keepGoing = {});
+// is told how much of this thread's share is done (0 to 1), on this thread only.
+bool PrepareLargeBuffers(const std::vector<LargeBuffer> &buffers, int threads,
+    const std::function<bool(double done)> &keepGoing = {});
 
 // The two halves of PrepareLargeBuffer: the advice, false where the buffer is too small for
 // it; and the faulting in of `size` bytes at `data`.

@@ -5,6 +5,7 @@
 #include "words.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstring>
@@ -95,7 +96,7 @@ public:
         pair[0] |= bit;
     }
     // The slots are far apart in memory: asking for one early hides most of the wait.
-    void Prefetch(quint32 hash) const
+    Q_ALWAYS_INLINE void Prefetch(quint32 hash) const
     {
 #if defined(__GNUC__)
         __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
@@ -147,13 +148,36 @@ private:
     Scratch<quint64> m_words;
 };
 
-void Prefetch(const void *at)
+// Always inlined: GCC takes a function that only prefetches for one without effect and drops
+// the calls to it.
+Q_ALWAYS_INLINE void Prefetch(const void *at)
 {
 #if defined(__GNUC__)
     __builtin_prefetch(at);
 #else
     Q_UNUSED(at);
 #endif
+}
+
+// Whether `n` bytes at `a` and at `b` are the same, reading no byte after them: most lines are
+// short, and a call to memcmp costs more than the comparison.
+bool SameBytes(const uchar *a, const uchar *b, qsizetype n)
+{
+    const auto load = [](const uchar *p, auto value) {
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (n >= 8) {
+        for (qsizetype at = 0; at + 8 < n; at += 8) {
+            if (load(a + at, quint64()) != load(b + at, quint64()))
+                return false;
+        }
+        return load(a + n - 8, quint64()) == load(b + n - 8, quint64());
+    }
+    if (n >= 4)
+        return load(a, quint32()) == load(b, quint32())
+            && load(a + n - 4, quint32()) == load(b + n - 4, quint32());
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
 } // namespace
@@ -178,9 +202,13 @@ public:
     bool Run();
 
 private:
-    // The steps of the grouping and the share of the work each takes, for the progress bar.
+    // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
+    // or per line whose hash slot another line has too (as measured on this project's machine);
+    // those lines are taken as a part of all until the grouping knows how many they are.
     enum Step { Counting, Finding, Gathering, Confirming, Marking, Steps };
-    static constexpr double Shares[Steps + 1] = {0, 0.25, 0.4, 0.55, 0.9, 1};
+    static constexpr double CostPerLine[Steps] = {7, 5.5, 0, 0, 0.8};
+    static constexpr double CostPerShared[Steps] = {0, 0, 6, 31, 0};
+    static constexpr double SharedPart = 0.45;
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
     std::pair<qsizetype, qsizetype> LinesOf(int part) const
@@ -198,11 +226,29 @@ private:
     {
         return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
     }
-    // How much is done when part 0 is at `at` of [begin, end) in `step`.
-    static double Done(Step step, qsizetype at, qsizetype begin, qsizetype end)
+    // The shares of the steps for `shared` lines of shared hash slots, from `from` on; the
+    // progress goes on from where it stands.
+    void Plan(Step from, double shared)
+    {
+        double total = 0;
+        for (int step = from; step < Steps; ++step)
+            total += CostPerLine[step] * double(m_n) + CostPerShared[step] * shared;
+        double at = m_done;
+        for (int step = from; step < Steps; ++step) {
+            m_stepStarts[step] = at;
+            at += total > 0
+                ? (1 - m_done) * (CostPerLine[step] * double(m_n) + CostPerShared[step] * shared) / total
+                : 0;
+        }
+        m_stepStarts[Steps] = 1;
+    }
+    // How much is done when part 0 is at `at` of [begin, end) in `step`: asked on part 0's thread.
+    double Done(Step step, qsizetype at, qsizetype begin, qsizetype end)
     {
         const double within = end > begin ? double(at - begin) / double(end - begin) : 1;
-        return Shares[step] + (Shares[step + 1] - Shares[step]) * within;
+        m_done
+            = std::max(m_done, m_stepStarts[step] + (m_stepStarts[step + 1] - m_stepStarts[step]) * within);
+        return m_done;
     }
 
     LineView Text(qsizetype line) const
@@ -213,8 +259,8 @@ private:
         }
         return m_store.Line(line);
     }
-    void PrefetchPlace(qsizetype line) const { Prefetch(m_starts + line); }
-    void PrefetchText(qsizetype line) const
+    Q_ALWAYS_INLINE void PrefetchPlace(qsizetype line) const { Prefetch(m_starts + line); }
+    Q_ALWAYS_INLINE void PrefetchText(qsizetype line) const
     {
         if (m_plain)
             Prefetch(m_store.TextAt(m_starts[line]));
@@ -223,7 +269,7 @@ private:
     {
         if (a.size() != b.size())
             return false;
-        if (a.IsNarrow() && b.IsNarrow() && std::memcmp(a.Bytes(), b.Bytes(), size_t(a.size())) == 0)
+        if (a.IsNarrow() && b.IsNarrow() && SameBytes(a.Bytes(), b.Bytes(), a.size()))
             return true;
         return CompareWords(a, b) == 0;
     }
@@ -252,6 +298,8 @@ private:
     std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
     Scratch<quint64> m_keys; // hash, then line
     std::vector<LineFlags> m_notFirst; // per part
+    std::array<double, Steps + 1> m_stepStarts{}; // where each step starts in the progress
+    double m_done = 0;
 };
 
 bool LineGrouping::CountSlots(int part, SlotCounts &counts)
@@ -361,56 +409,77 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
     quint64 *const keys = m_keys.Data();
     const qsizetype begin = m_bucketStarts[firstBucket];
     const qsizetype end = m_bucketStarts[endBucket];
-    std::vector<quint64> spare;
     const auto line = [&](qsizetype k) { return qsizetype(quint32(keys[k])); };
+    // Sorting takes about a third of this step, confirming the rest.
     qsizetype at = begin;
-    const auto done = [&] { return Done(Confirming, at, begin, end); };
-    try {
-        for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
-            const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
-            SortBucket(keys + at, size_t(bucketEnd - at), spare);
-            // Lines of one hash are mostly one class, whose first line is the run's first: each
-            // other line is compared with it once. The lines lie anywhere in the store: their
-            // places are asked for well ahead, their text a little less.
-            for (qsizetype run = at; run < bucketEnd;) {
-                const quint32 hash = quint32(keys[run] >> 32);
-                qsizetype runEnd = run + 1;
-                while (runEnd < bucketEnd && quint32(keys[runEnd] >> 32) == hash)
-                    ++runEnd;
-                if (runEnd - run > 1) {
-                    const LineView first = Text(line(run));
-                    qsizetype rest = run + 1;
-                    for (qsizetype k = run + 1; k < runEnd; ++k) {
-                        if (k + 64 < end)
-                            PrefetchPlace(line(k + 64));
-                        if (k + 32 < end)
-                            PrefetchText(line(k + 32));
-                        clock.Compared(done);
-                        if (Equal(first, Text(line(k))))
-                            notFirst.Set(line(k));
-                        else
-                            keys[rest++] = keys[k];
-                    }
-                    // The others in text order, equal lines in line order: each class starts
-                    // with its first line.
-                    std::sort(keys + run + 1, keys + rest, [&](quint64 a, quint64 b) {
-                        clock.Compared(done);
-                        const int order
-                            = CompareWords(Text(qsizetype(quint32(a))), Text(qsizetype(quint32(b))));
-                        return order != 0 ? order < 0 : a < b;
-                    });
-                    for (qsizetype k = run + 2; k < rest; ++k) {
-                        clock.Compared(done);
-                        if (Equal(Text(line(k - 1)), Text(line(k))))
-                            notFirst.Set(line(k));
-                    }
-                }
-                if (!clock.Step(done))
-                    return false;
-                run = runEnd;
-                at = run;
+    qsizetype kept = begin;
+    const auto sorting = [&] { return Done(Confirming, begin + (at - begin) / 3, begin, end); };
+
+    // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
+    // the front, so that the lines to compare are asked for well ahead of their comparison.
+    std::vector<quint64> spare;
+    for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
+        const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
+        SortBucket(keys + at, size_t(bucketEnd - at), spare);
+        for (qsizetype run = at; run < bucketEnd;) {
+            const quint32 hash = quint32(keys[run] >> 32);
+            qsizetype runEnd = run + 1;
+            while (runEnd < bucketEnd && quint32(keys[runEnd] >> 32) == hash)
+                ++runEnd;
+            if (runEnd - run > 1) {
+                std::copy(keys + run, keys + runEnd, keys + kept);
+                kept += runEnd - run;
             }
-            at = bucketEnd;
+            run = runEnd;
+        }
+        at = bucketEnd;
+        if (!clock.Step(sorting))
+            return false;
+    }
+
+    // Lines of one hash are mostly one class, whose first line is the run's first: each other
+    // line is compared with it once. The lines lie anywhere in the store: their places are asked
+    // for well ahead, their text a little less.
+    at = begin;
+    const auto done = [&] {
+        return Done(Confirming,
+            end - (end - begin) * 2 / 3
+                + (at - begin) * (end - begin) * 2 / 3 / std::max<qsizetype>(1, kept - begin),
+            begin, end);
+    };
+    try {
+        for (qsizetype run = begin; run < kept;) {
+            const quint32 hash = quint32(keys[run] >> 32);
+            qsizetype runEnd = run + 1;
+            while (runEnd < kept && quint32(keys[runEnd] >> 32) == hash)
+                ++runEnd;
+            const LineView first = Text(line(run));
+            qsizetype rest = run + 1;
+            for (qsizetype k = run + 1; k < runEnd; ++k) {
+                if (k + 64 < kept)
+                    PrefetchPlace(line(k + 64));
+                if (k + 32 < kept)
+                    PrefetchText(line(k + 32));
+                clock.Compared(done);
+                if (Equal(first, Text(line(k))))
+                    notFirst.Set(line(k));
+                else
+                    keys[rest++] = keys[k];
+            }
+            // The others in text order, equal lines in line order: each class starts with its
+            // first line.
+            std::sort(keys + run + 1, keys + rest, [&](quint64 a, quint64 b) {
+                clock.Compared(done);
+                const int order = CompareWords(Text(qsizetype(quint32(a))), Text(qsizetype(quint32(b))));
+                return order != 0 ? order < 0 : a < b;
+            });
+            for (qsizetype k = run + 2; k < rest; ++k) {
+                clock.Compared(done);
+                if (Equal(Text(line(k - 1)), Text(line(k))))
+                    notFirst.Set(line(k));
+            }
+            run = runEnd;
+            at = run;
         }
     } catch (const Stopped &) {
         return false;
@@ -446,6 +515,7 @@ bool LineGrouping::Run()
     m_comparisons.assign(size_t(m_parts), 0);
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
+    Plan(Counting, SharedPart * double(m_n));
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -457,7 +527,7 @@ bool LineGrouping::Run()
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots are looked at again.
-    const int slotBits = std::clamp(int(std::bit_width(quint64(m_n))) + 3, 10, 26);
+    const int slotBits = std::clamp(int(std::bit_width(quint64(m_n / m_parts))) + 3, 10, 26);
     {
         std::vector<std::unique_ptr<SlotCounts>> counts(static_cast<size_t>(m_parts));
         if (!inParts([&](int part) {
@@ -491,6 +561,7 @@ bool LineGrouping::Run()
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
+    Plan(Gathering, double(keys));
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
         m_keys = Scratch<quint64>(size_t(keys));

@@ -287,7 +287,7 @@ void LineStore::Compact()
 }
 
 bool LineStoreBuilder::Reserve(
-    const std::vector<Part> &parts, const std::function<bool()> &keepGoing, int threads)
+    const std::vector<Part> &parts, const std::function<bool(double done)> &keepGoing, int threads)
 {
     qsizetype lines = 0;
     qsizetype units = 0;
@@ -307,7 +307,7 @@ bool LineStoreBuilder::Reserve(
         {m_store.m_signatures.data(), size_t(m_store.m_signatures.capacity()) * sizeof(LineSignature),
             size_t(lines) * sizeof(LineSignature)},
     };
-    if ((keepGoing && !keepGoing()) || !PrepareLargeBuffers(buffers, threads, keepGoing))
+    if ((keepGoing && !keepGoing(0)) || !PrepareLargeBuffers(buffers, threads, keepGoing))
         return false;
     // The lists are filled in place, so they take their full size now.
     m_store.m_starts.resize(lines + 1);

@@ -190,9 +190,10 @@ public:
 
     // Sizes every buffer once for these parts, with some room left for lines added later, on
     // `threads` threads. Throws std::bad_alloc when memory runs out (or the text would pass
-    // LineStoreMaxUnits); false when `keepGoing`, asked now and then, says to stop.
-    bool Reserve(
-        const std::vector<Part> &parts, const std::function<bool()> &keepGoing = {}, int threads = 1);
+    // LineStoreMaxUnits); false when `keepGoing`, told now and then (on this thread) how much of
+    // that is done (0 to 1), says to stop.
+    bool Reserve(const std::vector<Part> &parts, const std::function<bool(double done)> &keepGoing = {},
+        int threads = 1);
 
     LineWriter &Writer(qsizetype part) { return m_writers[size_t(part)]; }
 

@@ -828,17 +828,12 @@ private slots:
         WriteFile(path, bytes);
         ReadOptions options;
         options.maxUnits = 1000;
-        qint64 lastDone = 0;
-        const DictionaryFile read = ReadDictionaryFile(
-            path,
-            [&](qint64 done, qint64) {
-                lastDone = done;
-                return true;
-            },
-            options);
+        ReadStep last = ReadStep::Counting;
+        options.stepStarted = [&](ReadStep step) { last = step; };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
         QCOMPARE(read.problem, tooBig ? FileProblem::TooBig : FileProblem::None);
         if (tooBig)
-            QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
+            QCOMPARE(last, ReadStep::Counting);
     }
 
     // The store is sized for the data read, not for the file: what follows a Ctrl-Z takes no
@@ -878,13 +873,14 @@ private slots:
         ReadOptions options;
         options.threads = threads;
         int questions = 0;
-        QSet<int> steps; // by where the progress stands: counting, sizing, reading, grouping
+        ReadStep current = ReadStep::Counting;
+        options.stepStarted = [&](ReadStep step) { current = step; };
+        QSet<int> steps; // counting, sizing, reading, grouping
         QVERIFY(ReadDictionaryFile(
             path,
-            [&](qint64 done, qint64 total) {
+            [&](qint64, qint64) {
                 ++questions;
-                const qint64 at = done * 1000 / total;
-                steps.insert(at <= 100 ? 0 : at < 150 ? 1 : at <= 600 ? 2 : 3);
+                steps.insert(int(current));
                 return true;
             },
             options)
