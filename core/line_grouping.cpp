@@ -180,6 +180,18 @@ bool SameBytes(const uchar *a, const uchar *b, qsizetype n)
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
+// A line to group: its hash and its number, which order the keys, and where its text is, so
+// that comparing it costs one access to memory rather than two.
+struct Key
+{
+    quint64 order; // hash, then line
+    quint32 start;
+    quint32 length;
+
+    quint32 Hash() const { return quint32(order >> 32); }
+    qsizetype Line() const { return qsizetype(quint32(order)); }
+};
+
 } // namespace
 
 // The grouping proper: a friend of the store, for its text.
@@ -251,19 +263,10 @@ private:
         return m_done;
     }
 
-    LineView Text(qsizetype line) const
-    {
-        if (m_plain) {
-            const qsizetype start = m_starts[line];
-            return LineView::Narrow(m_store.TextAt(start), qsizetype(m_starts[line + 1]) - start);
-        }
-        return m_store.Line(line);
-    }
-    Q_ALWAYS_INLINE void PrefetchPlace(qsizetype line) const { Prefetch(m_starts + line); }
-    Q_ALWAYS_INLINE void PrefetchText(qsizetype line) const
+    Q_ALWAYS_INLINE void PrefetchText(const Key &key) const
     {
         if (m_plain)
-            Prefetch(m_store.TextAt(m_starts[line]));
+            Prefetch(m_store.TextAt(key.start));
     }
     bool Equal(LineView a, LineView b) const
     {
@@ -278,7 +281,11 @@ private:
     bool FindShared(int part, const SlotCounts &counts);
     bool Gather(int part);
     bool Confirm(int part, size_t firstBucket, size_t endBucket);
-    void SortBucket(quint64 *keys, size_t size, std::vector<quint64> &spare) const;
+    void SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const;
+    LineView Text(const Key &key) const
+    {
+        return m_plain ? LineView::Narrow(m_store.TextAt(key.start), key.length) : m_store.Line(key.Line());
+    }
     bool Mark(int part);
 
     const LineStore &m_store;
@@ -296,7 +303,7 @@ private:
     LineFlags m_shared; // lines whose hash slot another line has too
     std::vector<std::vector<qsizetype>> m_bucketEnds; // per part: where its keys of each bucket go
     std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
-    Scratch<quint64> m_keys; // hash, then line
+    Scratch<Key> m_keys;
     std::vector<LineFlags> m_notFirst; // per part
     std::array<double, Steps + 1> m_stepStarts{}; // where each step starts in the progress
     double m_done = 0;
@@ -347,28 +354,29 @@ bool LineGrouping::Gather(int part)
     const auto [begin, end] = LinesOf(part);
     std::vector<qsizetype> &next = m_bucketEnds[size_t(part)]; // here: where the next key goes
     const int shift = 32 - m_bucketBits;
-    quint64 *const keys = m_keys.Data();
+    Key *const keys = m_keys.Data();
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
         if (!clock.Step([&] { return Done(Gathering, w * 64, begin, end); }))
             return false;
         for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
             const quint32 hash = m_s[i].hash;
-            keys[next[shift == 32 ? 0 : hash >> shift]++] = quint64(hash) << 32 | quint64(i);
+            keys[next[shift == 32 ? 0 : hash >> shift]++]
+                = {quint64(hash) << 32 | quint64(i), m_starts[i], m_starts[i + 1] - m_starts[i]};
         }
     }
     return true;
 }
 
-void LineGrouping::SortBucket(quint64 *keys, size_t size, std::vector<quint64> &spare) const
+void LineGrouping::SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const
 {
     // A key's order is its hash's, then its line's. The keys of a bucket share their hash's top
     // bits and come in line order, so sorting stably by the hash's other bits is enough.
     if (size <= 32) {
         for (size_t i = 1; i < size; ++i) {
-            const quint64 key = keys[i];
+            const Key key = keys[i];
             size_t j = i;
-            for (; j > 0 && keys[j - 1] > key; --j)
+            for (; j > 0 && keys[j - 1].order > key.order; --j)
                 keys[j] = keys[j - 1];
             keys[j] = key;
         }
@@ -382,20 +390,20 @@ void LineGrouping::SortBucket(quint64 *keys, size_t size, std::vector<quint64> &
     const int widest = std::clamp(int(std::bit_width(size)) - 1, 4, 11);
     const int passes = (hashBits + widest - 1) / widest;
     const int digitBits = (hashBits + passes - 1) / passes;
-    quint64 *from = keys;
-    quint64 *to = spare.data();
+    Key *from = keys;
+    Key *to = spare.data();
     std::vector<quint32> counts(size_t(1) << digitBits);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = 32 + pass * digitBits;
         const quint64 mask = (quint64(1) << digitBits) - 1;
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < size; ++i)
-            ++counts[size_t(from[i] >> shift & mask)];
+            ++counts[size_t(from[i].order >> shift & mask)];
         quint32 sum = 0;
         for (quint32 &count : counts)
             sum += std::exchange(count, sum);
         for (size_t i = 0; i < size; ++i)
-            to[counts[size_t(from[i] >> shift & mask)]++] = from[i];
+            to[counts[size_t(from[i].order >> shift & mask)]++] = from[i];
         std::swap(from, to);
     }
     if (from != keys)
@@ -406,10 +414,9 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
 {
     WorkClock clock = Clock(part, Comparisons(part));
     LineFlags &notFirst = m_notFirst[size_t(part)];
-    quint64 *const keys = m_keys.Data();
+    Key *const keys = m_keys.Data();
     const qsizetype begin = m_bucketStarts[firstBucket];
     const qsizetype end = m_bucketStarts[endBucket];
-    const auto line = [&](qsizetype k) { return qsizetype(quint32(keys[k])); };
     // Sorting takes about a third of this step, confirming the rest.
     qsizetype at = begin;
     qsizetype kept = begin;
@@ -417,14 +424,14 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
 
     // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
     // the front, so that the lines to compare are asked for well ahead of their comparison.
-    std::vector<quint64> spare;
+    std::vector<Key> spare;
     for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
         const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
         SortBucket(keys + at, size_t(bucketEnd - at), spare);
         for (qsizetype run = at; run < bucketEnd;) {
-            const quint32 hash = quint32(keys[run] >> 32);
+            const quint32 hash = keys[run].Hash();
             qsizetype runEnd = run + 1;
-            while (runEnd < bucketEnd && quint32(keys[runEnd] >> 32) == hash)
+            while (runEnd < bucketEnd && keys[runEnd].Hash() == hash)
                 ++runEnd;
             if (runEnd - run > 1) {
                 std::copy(keys + run, keys + runEnd, keys + kept);
@@ -449,34 +456,32 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
     };
     try {
         for (qsizetype run = begin; run < kept;) {
-            const quint32 hash = quint32(keys[run] >> 32);
+            const quint32 hash = keys[run].Hash();
             qsizetype runEnd = run + 1;
-            while (runEnd < kept && quint32(keys[runEnd] >> 32) == hash)
+            while (runEnd < kept && keys[runEnd].Hash() == hash)
                 ++runEnd;
-            const LineView first = Text(line(run));
+            const LineView first = Text(keys[run]);
             qsizetype rest = run + 1;
             for (qsizetype k = run + 1; k < runEnd; ++k) {
-                if (k + 64 < kept)
-                    PrefetchPlace(line(k + 64));
-                if (k + 32 < kept)
-                    PrefetchText(line(k + 32));
+                if (k + 16 < kept)
+                    PrefetchText(keys[k + 16]);
                 clock.Compared(done);
-                if (Equal(first, Text(line(k))))
-                    notFirst.Set(line(k));
+                if (Equal(first, Text(keys[k])))
+                    notFirst.Set(keys[k].Line());
                 else
                     keys[rest++] = keys[k];
             }
             // The others in text order, equal lines in line order: each class starts with its
             // first line.
-            std::sort(keys + run + 1, keys + rest, [&](quint64 a, quint64 b) {
+            std::sort(keys + run + 1, keys + rest, [&](const Key &a, const Key &b) {
                 clock.Compared(done);
-                const int order = CompareWords(Text(qsizetype(quint32(a))), Text(qsizetype(quint32(b))));
-                return order != 0 ? order < 0 : a < b;
+                const int order = CompareWords(Text(a), Text(b));
+                return order != 0 ? order < 0 : a.order < b.order;
             });
             for (qsizetype k = run + 2; k < rest; ++k) {
                 clock.Compared(done);
-                if (Equal(Text(line(k - 1)), Text(line(k))))
-                    notFirst.Set(line(k));
+                if (Equal(Text(keys[k - 1]), Text(keys[k])))
+                    notFirst.Set(keys[k].Line());
             }
             run = runEnd;
             at = run;
@@ -546,7 +551,7 @@ bool LineGrouping::Run()
 
         // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
         // each part's keys of a bucket after those of the parts before it, in line order.
-        m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 14);
+        m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 10);
         m_shared = LineFlags(m_n);
         m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
         if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
@@ -564,7 +569,7 @@ bool LineGrouping::Run()
     Plan(Gathering, double(keys));
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
-        m_keys = Scratch<quint64>(size_t(keys));
+        m_keys = Scratch<Key>(size_t(keys));
         if (!inParts([&](int part) { return Gather(part); }))
             return false;
         m_shared = LineFlags();
@@ -582,7 +587,7 @@ bool LineGrouping::Run()
                 return Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
             }))
             return false;
-        m_keys = Scratch<quint64>();
+        m_keys = Scratch<Key>();
     }
     if (!inParts([&](int part) { return Mark(part); }))
         return false;
