@@ -1,5 +1,7 @@
 #include "line_grouping.h"
 
+#include "slot_counts.h"
+
 #include "large_buffer.h"
 #include "parallel.h"
 #include "words.h"
@@ -60,86 +62,16 @@ private:
     qint64 m_steps = 0;
 };
 
-// A buffer of plain values for the grouping's own use, faulted in up front when large.
-template <typename T> class Scratch
-{
-public:
-    Scratch() = default;
-    explicit Scratch(size_t size, bool zeroed = false) : m_data(new T[size]), m_size(size)
-    {
-        PrepareLargeBuffer(m_data.get(), size * sizeof(T), size * sizeof(T));
-        if (zeroed)
-            std::fill_n(m_data.get(), size, T());
-    }
-    T *Data() const { return m_data.get(); }
-    T &operator[](size_t i) const { return m_data[i]; }
-    size_t Size() const { return m_size; }
-
-private:
-    std::unique_ptr<T[]> m_data;
-    size_t m_size = 0;
-};
-
-// Two bits for each of 2^bits hash slots: whether one line had a hash of that slot, and
-// whether two did. Both bits of a slot share a cache line.
-class SlotCounts
-{
-public:
-    explicit SlotCounts(int bits) : m_shift(32 - bits), m_words(2 * ((size_t(1) << bits) / 64 + 1), true) { }
-
-    void Add(quint32 hash)
-    {
-        const quint32 at = Slot(hash);
-        quint64 *pair = &m_words[2 * (at >> 6)];
-        const quint64 bit = quint64(1) << (at & 63);
-        pair[1] |= pair[0] & bit;
-        pair[0] |= bit;
-    }
-    // The slots are far apart in memory: asking for one early hides most of the wait.
-    Q_ALWAYS_INLINE void Prefetch(quint32 hash) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
-#else
-        Q_UNUSED(hash);
-#endif
-    }
-    bool Shared(quint32 hash) const
-    {
-        const quint32 at = Slot(hash);
-        return m_words[2 * (at >> 6) + 1] >> (at & 63) & 1;
-    }
-
-    // Takes in what `other` counted, for the pairs of words from `begin` to `end`.
-    void Merge(const SlotCounts &other, size_t begin, size_t end)
-    {
-        for (size_t w = 2 * begin; w < 2 * end; w += 2) {
-            m_words[w + 1] |= other.m_words[w + 1] | (m_words[w] & other.m_words[w]);
-            m_words[w] |= other.m_words[w];
-        }
-    }
-    size_t Pairs() const
-    {
-        return m_words.Size() / 2;
-    }
-
-private:
-    quint32 Slot(quint32 hash) const
-    {
-        return (hash * 0x9e3779b1u) >> m_shift;
-    }
-
-    int m_shift;
-    Scratch<quint64> m_words;
-};
-
 // One bit per line.
 class LineFlags
 {
 public:
     LineFlags() = default;
-    explicit LineFlags(qsizetype lines) : m_words(size_t(lines + 63) / 64, true) { }
+    LineFlags(qsizetype lines, const std::function<bool()> &keepGoing)
+        : m_words(size_t(lines + 63) / 64, true, keepGoing)
+    { }
     bool IsNull() const { return m_words.Size() == 0; }
+    bool Stopped() const { return m_words.Stopped(); }
     void Set(qsizetype i) { m_words[size_t(i) / 64] |= quint64(1) << (i % 64); }
     bool Test(qsizetype i) const { return m_words[size_t(i) / 64] >> (i % 64) & 1; }
     quint64 Word(size_t w) const { return m_words[w]; }
@@ -211,7 +143,7 @@ public:
           m_starts(store.m_starts.constData())
     { }
 
-    bool Run();
+    bool Run(std::vector<std::unique_ptr<SlotCounts>> counted);
 
 private:
     // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
@@ -228,6 +160,11 @@ private:
         const auto bound
             = [&](int k) { return k == m_parts ? m_n : std::min(m_n, (m_n / m_parts * k) & ~qsizetype(63)); };
         return {bound(part), bound(part + 1)};
+    }
+    // Whether to go on while memory is faulted in: part 0 asks the caller.
+    std::function<bool()> GoOn(int part)
+    {
+        return [this, part] { return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_done)); };
     }
     WorkClock Clock(int part, qint64 &comparisons)
     {
@@ -513,7 +450,7 @@ bool LineGrouping::Mark(int part)
     return true;
 }
 
-bool LineGrouping::Run()
+bool LineGrouping::Run(std::vector<std::unique_ptr<SlotCounts>> counted)
 {
     if (m_n == 0)
         return true;
@@ -532,14 +469,17 @@ bool LineGrouping::Run()
 
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots are looked at again.
-    const int slotBits = std::clamp(int(std::bit_width(quint64(m_n / m_parts))) + 3, 10, 26);
     {
-        std::vector<std::unique_ptr<SlotCounts>> counts(static_cast<size_t>(m_parts));
-        if (!inParts([&](int part) {
-                counts[size_t(part)] = std::make_unique<SlotCounts>(slotBits);
-                return CountSlots(part, *counts[size_t(part)]);
-            }))
-            return false;
+        std::vector<std::unique_ptr<SlotCounts>> counts = std::move(counted);
+        if (counts.empty()) {
+            const int slotBits = SlotBits(m_n, m_parts);
+            counts.resize(size_t(m_parts));
+            if (!inParts([&](int part) {
+                    counts[size_t(part)] = std::make_unique<SlotCounts>(slotBits, GoOn(part));
+                    return !counts[size_t(part)]->Stopped() && CountSlots(part, *counts[size_t(part)]);
+                }))
+                return false;
+        }
         const size_t pairs = counts[0]->Pairs();
         RunParts(m_parts, [&](int part) {
             const size_t from = pairs / size_t(m_parts) * size_t(part);
@@ -552,7 +492,9 @@ bool LineGrouping::Run()
         // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
         // each part's keys of a bucket after those of the parts before it, in line order.
         m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 10);
-        m_shared = LineFlags(m_n);
+        m_shared = LineFlags(m_n, GoOn(0));
+        if (m_shared.Stopped())
+            return false;
         m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
         if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
             return false;
@@ -569,7 +511,9 @@ bool LineGrouping::Run()
     Plan(Gathering, double(keys));
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
-        m_keys = Scratch<Key>(size_t(keys));
+        m_keys = Scratch<Key>(size_t(keys), false, GoOn(0));
+        if (m_keys.Stopped())
+            return false;
         if (!inParts([&](int part) { return Gather(part); }))
             return false;
         m_shared = LineFlags();
@@ -583,8 +527,9 @@ bool LineGrouping::Run()
             firstBuckets[size_t(part)] = size_t(b);
         }
         if (!inParts([&](int part) {
-                m_notFirst[size_t(part)] = LineFlags(m_n);
-                return Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
+                m_notFirst[size_t(part)] = LineFlags(m_n, GoOn(part));
+                return !m_notFirst[size_t(part)].Stopped()
+                    && Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
             }))
             return false;
         m_keys = Scratch<Key>();
@@ -599,7 +544,8 @@ bool LineGrouping::Run()
 }
 
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
+    std::vector<std::unique_ptr<SlotCounts>> counted)
 {
-    return LineGrouping(store, signatures, keepGoing, counts, threads).Run();
+    return LineGrouping(store, signatures, keepGoing, counts, threads).Run(std::move(counted));
 }

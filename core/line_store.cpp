@@ -3,6 +3,7 @@
 #include "large_buffer.h"
 #include "line_grouping.h"
 #include "parallel.h"
+#include "slot_counts.h"
 #include "words.h"
 
 #include <algorithm>
@@ -313,11 +314,21 @@ bool LineStoreBuilder::Reserve(
     m_store.m_starts.resize(lines + 1);
     m_store.m_signatures.resize(lines);
 
+    // The slot counts of the grouping's first step, one table for each part.
+    m_slots.clear();
+    const int bits = SlotBits(lines, int(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        m_slots.push_back(std::make_unique<SlotCounts>(bits, [&] { return !keepGoing || keepGoing(1); }));
+        if (m_slots.back()->Stopped())
+            return false;
+    }
+
     m_writers.assign(parts.size(), LineWriter());
     qsizetype base = 0;
     qsizetype line = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         LineWriter &writer = m_writers[i];
+        writer.m_slots = m_slots[i].get();
         writer.m_text = text.data() + base;
         writer.m_base = base;
         writer.m_units = parts[i].units;
@@ -331,6 +342,28 @@ bool LineStoreBuilder::Reserve(
     return true;
 }
 
+void LineWriter::CountHash(quint32 hash)
+{
+    if (!m_slots)
+        return;
+    const qsizetype lines = m_lines + 1;
+    m_slots->Prefetch(hash);
+    m_pending[size_t(m_lines % Pending)] = hash;
+    if (lines - m_counted > Pending - 1)
+        m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
+}
+
+void LineWriter::CountPending()
+{
+    if (!m_slots)
+        return;
+    for (; m_counted < m_lines; ++m_counted)
+        m_slots->Add(m_pending[size_t(m_counted % Pending)]);
+}
+
+LineStoreBuilder::LineStoreBuilder() = default;
+LineStoreBuilder::~LineStoreBuilder() = default;
+
 bool LineStoreBuilder::Full() const
 {
     return std::all_of(
@@ -341,9 +374,12 @@ std::optional<LineStore> LineStoreBuilder::Finish(
     const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
 {
     Q_ASSERT(Full());
+    for (LineWriter &writer : m_writers)
+        writer.CountPending();
     // The room after the text is kept for later additions.
     m_store.m_text.resize(m_end);
     m_writers.clear();
+    std::vector<std::unique_ptr<SlotCounts>> counted = std::move(m_slots);
     LineStore store = std::exchange(m_store, LineStore());
     if (store.m_signatures.isEmpty())
         return LineStore();
@@ -351,8 +387,9 @@ std::optional<LineStore> LineStoreBuilder::Finish(
     if (m_everyHash) {
         for (LineSignature &signature : store.m_signatures)
             signature.hash = *m_everyHash;
+        counted.clear(); // counted for other hashes
     }
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads)
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads, std::move(counted))
         || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -131,6 +133,8 @@ private:
     qsizetype m_wideLines = 0;
 };
 
+class SlotCounts;
+
 // The most bytes of text a store holds: starts are 32-bit.
 inline constexpr qint64 LineStoreMaxUnits = std::numeric_limits<quint32>::max();
 
@@ -151,7 +155,10 @@ public:
         if (m_lines == m_lineCount || length > Room(0))
             return false;
         m_starts[m_lines] = quint32(m_base + m_used);
-        m_signatures[m_lines] = NarrowSignature(reinterpret_cast<const uchar *>(m_text + m_used), length);
+        const LineSignature signature
+            = NarrowSignature(reinterpret_cast<const uchar *>(m_text + m_used), length);
+        m_signatures[m_lines] = signature;
+        CountHash(signature.hash);
         ++m_lines;
         m_used += length;
         return true;
@@ -161,6 +168,16 @@ public:
 
 private:
     friend class LineStoreBuilder;
+
+    // The grouping's first step done on the way: each hash into the part's slot counts, a few
+    // lines after its slot was asked for.
+    void CountHash(quint32 hash);
+    void CountPending();
+
+    static constexpr int Pending = 8;
+    SlotCounts *m_slots = nullptr;
+    std::array<quint32, Pending> m_pending{};
+    qsizetype m_counted = 0; // lines whose hashes are counted
 
     char *m_text = nullptr; // where the part's text starts
     qsizetype m_base = 0; // its bytes before that
@@ -203,6 +220,9 @@ public:
     // For tests: every line's hash set to this one, as if a file had been made against the hash.
     void SetEveryHash(quint32 hash) { m_everyHash = hash; }
 
+    LineStoreBuilder();
+    ~LineStoreBuilder();
+
     // The store, with the lines equal as words grouped into classes on `threads` threads;
     // nothing when `keepGoing`, told now and then (on this thread) how much of that is done
     // (0 to 1), says to stop.
@@ -212,6 +232,7 @@ public:
 private:
     LineStore m_store;
     std::vector<LineWriter> m_writers;
+    std::vector<std::unique_ptr<SlotCounts>> m_slots; // one for each writer
     qsizetype m_end = 0; // bytes of text up to the last part's end
     std::optional<quint32> m_everyHash;
 };

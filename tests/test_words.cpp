@@ -1,6 +1,9 @@
+#include "line_view.h"
+#include "narrow_code.h"
 #include "words.h"
 
 #include <QSet>
+#include <QStringDecoder>
 #include <QTest>
 
 class TestWords : public QObject
@@ -82,6 +85,52 @@ private slots:
         const auto signOf = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(signOf(CompareWords(a, b)), sign);
         QCOMPARE(signOf(CompareWords(b, a)), -sign);
+        // The same for the words as the store keeps them, a byte a letter.
+        QByteArray narrowA(a.size(), Qt::Uninitialized);
+        QByteArray narrowB(b.size(), Qt::Uninitialized);
+        QVERIFY(EncodeNarrow(a, narrowA.data()) && EncodeNarrow(b, narrowB.data()));
+        const LineView lineA = LineView::Narrow(narrowA.constData(), narrowA.size());
+        const LineView lineB = LineView::Narrow(narrowB.constData(), narrowB.size());
+        QCOMPARE(signOf(CompareWords(lineA, lineB)), sign);
+        QCOMPARE(signOf(CompareWords(lineA, LineView(b))), sign);
+        QCOMPARE(signOf(CompareWords(LineView(a), lineB)), sign);
+    }
+
+    // The alphabet folds without a call to Qt, and must fold exactly as Qt does: every letter,
+    // the units around each of its ranges, and every other unit, which Qt folds itself.
+    void foldAgreesWithQt()
+    {
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            if (FoldUnit(char16_t(u)) != QChar::toCaseFolded(char16_t(u)))
+                QFAIL(qPrintable(QStringLiteral("U+%1 folds differently").arg(u, 4, 16, QLatin1Char('0'))));
+        }
+        // The store's table of the code page's characters, folded.
+        for (int b = 0; b < 256; ++b) {
+            const char16_t unit = Narrow().Unit(uchar(b));
+            QCOMPARE(Narrow().Folded(uchar(b)), QChar::toCaseFolded(unit));
+        }
+    }
+
+    // Every character of Windows-1251 has its byte in the store and back; nothing else has one.
+    void narrowCodeIsWindows1251()
+    {
+        QStringDecoder decoder("windows-1251");
+        int bytes = 0;
+        for (int b = 0; b < 256; ++b) {
+            if (b == NarrowCode::NoCharacter)
+                continue;
+            const char byte = char(b);
+            const QString decoded = decoder(QByteArrayView(&byte, 1));
+            QCOMPARE(decoded.size(), 1);
+            QCOMPARE(Narrow().Unit(uchar(b)), decoded[0].unicode());
+            QCOMPARE(Narrow().Byte(decoded[0].unicode()), b);
+            ++bytes;
+        }
+        QCOMPARE(bytes, 255);
+        int units = 0;
+        for (int u = 0; u <= 0xFFFF; ++u)
+            units += Narrow().Byte(char16_t(u)) >= 0;
+        QCOMPARE(units, 255);
     }
 };
 
