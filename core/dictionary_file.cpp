@@ -4,6 +4,7 @@
 #include "file_access.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <array>
@@ -84,9 +85,12 @@ DictionaryFile Failed(FileError error, QString systemReason)
 // The progress bar follows the time: each step's share is what it costs, in nanoseconds per
 // byte, per line and per line whose hash another line shares, as measured on this project's
 // machine, the work divided among the threads where the step splits. Before the first pass has
-// counted the lines they are estimated from the size, and before the grouping has found the
-// lines that share a hash, they are taken as a part of all; when a count is known the rest of
-// the bar is shared out again from where it stands, so it never goes back.
+// counted the lines they are estimated from the size, and the lines that share a hash are taken
+// as a part of all. As each step after the first starts, the bar is set by the time itself: the
+// time so far against the time left, which is the steps left at the pace of the step before
+// (the counting's for the reading, a step of the same kind; the reading's for the grouping).
+// Then a step that took longer than its share (sizing the store waits on the system for memory)
+// moves the bar on, and the bar never goes back.
 class Progress
 {
 public:
@@ -96,9 +100,9 @@ public:
     static constexpr double ReadingPerLine = 36;
     static constexpr double GroupingPerLine = 15;
     static constexpr double GroupingPerShared = 34;
-    static constexpr double ThreadShare = 0.9;
-    // The lines taken to share a hash until the grouping knows: about halfway between a list of
-    // different words and one that repeats every word.
+    static constexpr double ThreadShare = 0.9; // two threads take a little more than half the time of one
+    // The lines taken to share a hash: about halfway between a list of different words and one
+    // that repeats every word.
     static constexpr double SharedPart = 0.45;
     static constexpr qint64 LineBytes = 10; // a Russian word form and CR LF
 
@@ -107,24 +111,49 @@ public:
           m_size(size),
           m_threads(std::max(threads, 1))
     {
-        Plan(ReadStep::Counting, size / LineBytes, size);
+        m_clock.start();
+        Plan(size / LineBytes, size);
     }
 
-    // The steps from `from` on, for `lines` lines of `units` letters.
-    void Plan(ReadStep from, qint64 lines, qint64 units)
+    // The costs of the steps for `lines` lines of `units` letters, `shared` of them (about) with
+    // a hash another line shares.
+    void Plan(qint64 lines, qint64 units, qint64 shared = -1)
     {
         const double size = double(m_size);
         const double n = double(lines);
-        // The grouping splits only for many lines.
-        // Two threads take a little more than half the time of one.
         const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
+        // The grouping splits only for many lines.
         const double threads = lines >= 64 * 1024 ? split : 1;
         m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
         m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
         m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
-        m_costs[size_t(ReadStep::Grouping)]
-            = (GroupingPerLine + GroupingPerShared * SharedPart) * n / threads;
-        m_from = from;
+        const double sharing = shared >= 0 ? double(shared) : SharedPart * n;
+        m_costs[size_t(ReadStep::Grouping)] = (GroupingPerLine * n + GroupingPerShared * sharing) / threads;
+    }
+
+    // `step` starts now.
+    void Start(ReadStep step)
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_step != step)
+            m_took[size_t(m_step)] = now - m_stepStart;
+        if (step != ReadStep::Counting && step != ReadStep::Sizing) {
+            // The pace of the step before the last (counting, a pass over the file like the
+            // reading) or of the last (reading, for the grouping), measured against its cost.
+            const ReadStep paced = step == ReadStep::Reading ? ReadStep::Counting : ReadStep::Reading;
+            const double cost = m_costs[size_t(paced)];
+            // A pace far from the costs' is more likely a moment's disturbance than the machine's.
+            const double most = step == ReadStep::Reading ? 2.0 : 4.0;
+            const double pace = cost > 0 ? std::clamp(double(m_took[size_t(paced)]) / cost, 0.5, most) : 1.0;
+            double left = 0;
+            for (size_t s = size_t(step); s < m_costs.size(); ++s)
+                left += m_costs[s] * pace;
+            if (now > 0)
+                m_at = std::max(m_at, double(now) / (double(now) + left));
+        }
+        m_step = step;
+        m_stepStart = now;
+        m_from = step;
         m_base = m_at;
     }
 
@@ -149,9 +178,13 @@ private:
     const ReadProgress &m_progress;
     const qint64 m_size;
     const int m_threads;
+    QElapsedTimer m_clock;
     std::array<double, 4> m_costs{};
-    ReadStep m_from = ReadStep::Counting;
-    double m_base = 0; // where the bar stood when the steps were last planned
+    std::array<qint64, 4> m_took{}; // nanoseconds each step took
+    ReadStep m_step = ReadStep::Counting;
+    qint64 m_stepStart = 0;
+    ReadStep m_from = ReadStep::Counting; // the first step of the rest of the bar
+    double m_base = 0; // where the bar stood when that step started
     double m_at = 0;
 };
 
@@ -244,7 +277,7 @@ public:
             return Failed(FileProblem::Changed);
 
         const int threads = ThreadsFor(m_options);
-        m_progress.Plan(ReadStep::Sizing, extent.lines, extent.units);
+        m_progress.Plan(extent.lines, extent.units);
         Started(ReadStep::Sizing);
         const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
         std::vector<LineStoreBuilder::Part> parts;
@@ -280,6 +313,7 @@ public:
             }
         }
         Q_ASSERT(builder.Full());
+        m_progress.Plan(extent.lines, extent.units, builder.SharedEstimate());
         Started(ReadStep::Grouping);
         std::optional<LineStore> lines = builder.Finish(
             [this](double done) { return m_progress.Report(ReadStep::Grouping, done); }, nullptr, threads);
@@ -295,8 +329,9 @@ private:
     {
         return std::max(1, options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()));
     }
-    void Started(ReadStep step) const
+    void Started(ReadStep step)
     {
+        m_progress.Start(step);
         if (m_options.stepStarted)
             m_options.stepStarted(step);
     }

@@ -350,7 +350,7 @@ void LineWriter::CountHash(quint32 hash)
     m_slots->Prefetch(hash);
     m_pending[size_t(m_lines % Pending)] = hash;
     if (lines - m_counted > Pending - 1)
-        m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
+        m_seen += m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
 }
 
 void LineWriter::CountPending()
@@ -358,7 +358,21 @@ void LineWriter::CountPending()
     if (!m_slots)
         return;
     for (; m_counted < m_lines; ++m_counted)
-        m_slots->Add(m_pending[size_t(m_counted % Pending)]);
+        m_seen += m_slots->Add(m_pending[size_t(m_counted % Pending)]);
+}
+
+qsizetype LineStoreBuilder::SharedEstimate() const
+{
+    // A line found in a slot another line had before shares it, and so does (at least) that
+    // line; lines of a word repeated in several parts are missed. Half as many again as found
+    // comes close for lists of different words and for lists of repeats.
+    qsizetype seen = 0;
+    qsizetype lines = 0;
+    for (const LineWriter &writer : m_writers) {
+        seen += writer.m_seen;
+        lines += writer.m_lines;
+    }
+    return std::min(lines, seen + seen / 2);
 }
 
 LineStoreBuilder::LineStoreBuilder() = default;

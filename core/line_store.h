@@ -178,6 +178,7 @@ private:
     SlotCounts *m_slots = nullptr;
     std::array<quint32, Pending> m_pending{};
     qsizetype m_counted = 0; // lines whose hashes are counted
+    qsizetype m_seen = 0; // of them, those whose slot an earlier line of the part had
 
     char *m_text = nullptr; // where the part's text starts
     qsizetype m_base = 0; // its bytes before that
@@ -216,6 +217,10 @@ public:
 
     // Every part holds exactly what it was sized for.
     bool Full() const;
+
+    // About how many lines share their hash's slot with another line, once every part is full:
+    // what the grouping has to sort and compare, for the progress bar.
+    qsizetype SharedEstimate() const;
 
     // For tests: every line's hash set to this one, as if a file had been made against the hash.
     void SetEveryHash(quint32 hash) { m_everyHash = hash; }

@@ -53,13 +53,16 @@ public:
     { }
     bool Stopped() const { return m_words.Stopped(); }
 
-    void Add(quint32 hash)
+    // True when a line had a hash of this slot before.
+    bool Add(quint32 hash)
     {
         const quint32 at = Slot(hash);
         quint64 *pair = &m_words[2 * (at >> 6)];
         const quint64 bit = quint64(1) << (at & 63);
-        pair[1] |= pair[0] & bit;
+        const quint64 seen = pair[0] & bit;
+        pair[1] |= seen;
         pair[0] |= bit;
+        return seen != 0;
     }
     // The slots are far apart in memory: asking for one early hides most of the wait.
     Q_ALWAYS_INLINE void Prefetch(quint32 hash) const
