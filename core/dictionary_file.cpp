@@ -266,8 +266,6 @@ public:
 
     DictionaryFile Read()
     {
-        if (!DictionaryParser::CanDecode())
-            return Failed(FileProblem::NoCodePage);
         const FileStamp opened = m_source.Stamp();
         Started(ReadStep::Counting);
         Extent extent;

@@ -15,7 +15,6 @@ enum class FileProblem {
     InvalidText, // the text is not what the format allows: see InvalidByte
     FileAccess, // the system would not open or read the file: see fileError
     OutOfMemory,
-    NoCodePage, // this system's Qt cannot decode Windows-1251
     Cancelled,
     Changed, // the file changed while it was read
     TooBig, // more text than a store holds (LineStoreMaxUnits)

@@ -2,14 +2,14 @@
 
 #include "narrow_code.h"
 #include "utf8.h"
+#include "windows1251.h"
 #include "words.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -47,7 +47,7 @@ Entry EntryOf(char16_t unit)
     return entry;
 }
 
-// What each byte of the file is, worked out once: in Windows-1251 with the decoder, so that a
+// What each byte of the file is, worked out once: in Windows-1251 from its table, so that a
 // file is then checked and stored in one pass over its bytes with no call per character, and
 // the alphabet stays defined by IsWordLetter alone. The store keeps a letter as its
 // Windows-1251 byte. In UTF-8 the ASCII bytes stand for themselves, and the two-byte sequences
@@ -65,33 +65,15 @@ public:
         for (int i = 0; i < 128; ++i)
             m_cyrillic[size_t(i)] = EntryOf(char16_t(0x400 + i));
 
-        QStringDecoder whole("windows-1251");
-        if (!whole.isValid())
-            return;
-        std::array<char, 256> all;
-        for (int b = 0; b < 256; ++b)
-            all[size_t(b)] = char(b);
-        const QString decodedAll = whole(QByteArrayView(all.data(), qsizetype(all.size())));
-        if (decodedAll.size() != qsizetype(all.size()))
-            return; // not one unit per byte: this reader cannot use the code page
         for (int b = 0; b < 256; ++b) {
-            QStringDecoder one("windows-1251");
-            const QString decoded = one(QByteArrayView(&all[size_t(b)], 1));
-            // A byte the code page does not define stays invalid. The decoder gives the one
-            // byte Windows-1251 leaves out (0x98) as a C1 control character.
-            const char16_t unit = decoded.size() == 1 ? decoded[0].unicode() : 0;
-            if (one.hasError() || decoded.size() != 1 || decoded[0] != decodedAll[b]
-                || decoded[0] == QChar::ReplacementCharacter || (b >= 0x80 && unit >= 0x80 && unit <= 0x9F))
-                continue;
-            m_windows1251[size_t(b)] = EntryOf(unit);
+            if (const std::optional<char16_t> unit = DecodeWindows1251(uchar(b)))
+                m_windows1251[size_t(b)] = EntryOf(*unit);
         }
         // The store keeps a line of a Windows-1251 file byte for byte.
         for (int b = 0; b < 256; ++b)
             Q_ASSERT(m_windows1251[size_t(b)].kind != Letter || m_windows1251[size_t(b)].narrow == b);
-        m_valid = true;
     }
 
-    bool IsValid() const { return m_valid; }
     const Entry &Windows1251(char byte) const { return m_windows1251[uchar(byte)]; }
     const Entry &Utf8(char byte) const { return m_utf8[uchar(byte)]; }
     // The character of a lead D0 or D1 and the byte after it, when that is a continuation byte.
@@ -104,7 +86,6 @@ private:
     std::array<Entry, 256> m_windows1251{};
     std::array<Entry, 256> m_utf8{};
     std::array<Entry, 128> m_cyrillic{};
-    bool m_valid = false;
 };
 
 const ByteTables &Tables()
@@ -192,11 +173,6 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
             counts.units -= 1;
     }
     return counts;
-}
-
-bool DictionaryParser::CanDecode()
-{
-    return Tables().IsValid();
 }
 
 qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat format)

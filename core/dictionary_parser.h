@@ -67,9 +67,6 @@ public:
     // `offset` in the file, at the start of line number `line`.
     DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset = 0, qint64 line = 1);
 
-    // False when this system cannot decode Windows-1251.
-    static bool CanDecode();
-
     // The length of the start of `piece` that splits no character and no CR LF: the rest, a few
     // bytes at most, goes in front of the next piece.
     static qsizetype CompleteLength(QByteArrayView piece, TextFormat format);

@@ -1,21 +1,24 @@
 #include "found_words_file.h"
 
+#include "windows1251.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QStringEncoder>
 
-#include <algorithm>
-
 namespace {
+
+// The encodings a save writes.
+enum class Encoding { Utf8, Windows1251 };
 
 // Gathers text and hands it to the device encoded, some tens of kilobytes at a time: a million
 // words are a few dozen writes rather than a million.
 class ChunkWriter
 {
 public:
-    ChunkWriter(QIODevice &device, QStringEncoder &encoder) : m_device(device), m_encoder(encoder) { }
+    ChunkWriter(QIODevice &device, Encoding encoding) : m_device(device), m_encoding(encoding) { }
 
     // `text` then `end`; false once a write or the encoding has failed.
     bool Line(QStringView text, QStringView end)
@@ -35,15 +38,13 @@ public:
     {
         if (m_problem != SaveProblem::None)
             return false;
-        // Windows-1251 has no character outside the Basic Multilingual Plane, and the encoder
-        // would drop a lone surrogate without a word.
-        const bool surrogates
-            = std::any_of(m_chunk.cbegin(), m_chunk.cend(), [](QChar c) { return c.isSurrogate(); });
-        const QByteArray bytes = m_encoder.encode(m_chunk);
-        m_chunk.clear();
-        if (m_encoder.hasError() || (surrogates && !IsUtf8()))
+        QByteArray bytes;
+        if (m_encoding == Encoding::Utf8)
+            bytes = m_utf8.encode(m_chunk);
+        if (m_encoding == Encoding::Utf8 ? m_utf8.hasError() : !AppendWindows1251(m_chunk, bytes))
             m_problem = SaveProblem::NotInCodePage;
-        else if (!WriteAll(bytes))
+        m_chunk.clear();
+        if (m_problem == SaveProblem::None && !WriteAll(bytes))
             m_problem = SaveProblem::WriteError;
         return m_problem == SaveProblem::None;
     }
@@ -65,10 +66,9 @@ private:
         return true;
     }
 
-    bool IsUtf8() const { return m_encoder.name() == QByteArrayView("UTF-8"); }
-
     QIODevice &m_device;
-    QStringEncoder &m_encoder;
+    const Encoding m_encoding;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
     QString m_chunk;
     SaveProblem m_problem = SaveProblem::None;
 };
@@ -102,8 +102,7 @@ SaveProblem Classify(const QFileDevice &file, const QString &path)
 SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QString &summary,
     const std::function<QString(const FoundWords::Group &)> &header)
 {
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    ChunkWriter writer(device, encoder);
+    ChunkWriter writer(device, Encoding::Utf8);
     writer.Line(summary, u"\n");
     qsizetype group = -1;
     bool ok = true;
@@ -121,10 +120,7 @@ SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QStr
 
 SaveProblem WriteDictionary(QIODevice &device, const FoundWords &words)
 {
-    QStringEncoder encoder("windows-1251");
-    if (!encoder.isValid())
-        return SaveProblem::NoCodePage;
-    ChunkWriter writer(device, encoder);
+    ChunkWriter writer(device, Encoding::Windows1251);
     bool ok = true;
     words.ForEachShown([&](qsizetype, LineView word) { ok = ok && writer.Line(word, u"\r\n"); });
     return Finish(writer);

@@ -17,7 +17,6 @@ enum class SaveProblem {
     NameTooLong,
     DiskFull,
     NotInCodePage, // a word has a character that Windows-1251 lacks
-    NoCodePage, // this system's Qt cannot encode Windows-1251
     WriteError, // see systemReason
 };
 

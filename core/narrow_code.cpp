@@ -1,40 +1,14 @@
 #include "narrow_code.h"
 
+#include "windows1251.h"
 #include "words.h"
 
-#include <QStringDecoder>
-
 #include <optional>
-
-namespace {
-
-// The character a byte stands for in Windows-1251, or none: the one place the code page comes
-// from.
-std::optional<char16_t> NarrowCharacter(uchar byte)
-{
-    if (byte < 0x80)
-        return char16_t(byte);
-    if (byte == NarrowCode::NoCharacter)
-        return std::nullopt;
-    QStringDecoder decoder("windows-1251");
-    if (!decoder.isValid())
-        return std::nullopt;
-    const char in = char(byte);
-    const QString decoded = decoder(QByteArrayView(&in, 1));
-    // The decoder may give the byte the code page leaves out as a C1 control character.
-    const char16_t unit = decoded.size() == 1 ? decoded[0].unicode() : 0;
-    if (decoder.hasError() || decoded.size() != 1 || unit == QChar::ReplacementCharacter
-        || (unit >= 0x80 && unit <= 0x9F))
-        return std::nullopt;
-    return unit;
-}
-
-} // namespace
 
 NarrowCode::NarrowCode()
 {
     for (int b = 0; b < 256; ++b) {
-        const std::optional<char16_t> unit = NarrowCharacter(uchar(b));
+        const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
         // A byte with no character never reaches the store; it reads as the replacement
         // character all the same.
         m_units[size_t(b)] = unit.value_or(char16_t(QChar::ReplacementCharacter));

@@ -7,7 +7,8 @@
 
 // The store keeps a line at one byte a character when the code page of the dictionary files,
 // Windows-1251, has every character of it: every line a file can bring, and most typed ones.
-// These are that code's tables, worked out once from the code page (NarrowCharacter).
+// These are that code's tables for the store's hot loops, worked out once from the code page's
+// own (windows1251.h).
 class NarrowCode
 {
 public:

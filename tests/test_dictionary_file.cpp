@@ -220,8 +220,6 @@ class TestDictionaryFile : public QObject
     Q_OBJECT
 
 private slots:
-    void decoderIsAvailable() { QVERIFY(QStringDecoder("windows-1251").isValid()); }
-
     void parse_data()
     {
         QTest::addColumn<QByteArray>("bytes");

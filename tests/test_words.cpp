@@ -1,10 +1,12 @@
 #include "line_view.h"
 #include "narrow_code.h"
+#include "windows1251.h"
 #include "words.h"
 
 #include <QSet>
-#include <QStringDecoder>
+
 #include <QTest>
+#include <optional>
 
 class TestWords : public QObject
 {
@@ -114,23 +116,21 @@ private slots:
     // Every character of Windows-1251 has its byte in the store and back; nothing else has one.
     void narrowCodeIsWindows1251()
     {
-        QStringDecoder decoder("windows-1251");
         int bytes = 0;
         for (int b = 0; b < 256; ++b) {
-            if (b == NarrowCode::NoCharacter)
+            const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
+            QCOMPARE(bool(unit), b != NarrowCode::NoCharacter);
+            if (!unit)
                 continue;
-            const char byte = char(b);
-            const QString decoded = decoder(QByteArrayView(&byte, 1));
-            QCOMPARE(decoded.size(), 1);
-            QCOMPARE(Narrow().Unit(uchar(b)), decoded[0].unicode());
-            QCOMPARE(Narrow().Byte(decoded[0].unicode()), b);
+            QCOMPARE(Narrow().Unit(uchar(b)), *unit);
+            QCOMPARE(Narrow().Byte(*unit), b);
             ++bytes;
         }
         QCOMPARE(bytes, 255);
-        int units = 0;
-        for (int u = 0; u <= 0xFFFF; ++u)
-            units += Narrow().Byte(char16_t(u)) >= 0;
-        QCOMPARE(units, 255);
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            const std::optional<uchar> byte = EncodeWindows1251(char16_t(u));
+            QCOMPARE(Narrow().Byte(char16_t(u)), byte ? int(*byte) : -1);
+        }
     }
 };
 

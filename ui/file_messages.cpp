@@ -50,8 +50,6 @@ QString Reason(const DictionaryFile &file)
         return SystemReason(file);
     case FileProblem::OutOfMemory:
         return u"недостаточно памяти"_qs;
-    case FileProblem::NoCodePage:
-        return u"кодировка Windows-1251 недоступна"_qs;
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
@@ -82,8 +80,8 @@ QString FileProblemMessage(const DictionaryFile &file)
         return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
             path, GroupedNumber(LineStoreMaxUnits));
     }
-    const bool whileReading = file.fileError == FileError::ReadError
-        || file.problem == FileProblem::OutOfMemory || file.problem == FileProblem::NoCodePage;
+    const bool whileReading
+        = file.fileError == FileError::ReadError || file.problem == FileProblem::OutOfMemory;
     const QString failure = whileReading ? u"Не удалось прочитать файл"_qs : u"Не удалось открыть файл"_qs;
     return u"%1 «%2»: %3"_qs.arg(failure, path, Reason(file));
 }

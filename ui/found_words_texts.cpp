@@ -59,8 +59,6 @@ QString Reason(const SaveResult &result)
         return u"недостаточно места на диске"_qs;
     case SaveProblem::NotInCodePage:
         return u"в словах есть символы, которых нет в кодировке Windows-1251"_qs;
-    case SaveProblem::NoCodePage:
-        return u"кодировка Windows-1251 недоступна"_qs;
     case SaveProblem::WriteError:
         return u"ошибка записи"_qs
             + (result.systemReason.isEmpty() ? QString() : u" ("_qs + result.systemReason + u')');
