@@ -2,10 +2,10 @@
 
 #include "UMain.h"
 #include "application.h"
+#include "dialogs.h"
 #include "dictionary.h"
 #include "generator.h"
 #include "measure.h"
-#include "messages.h"
 #include "trials.h"
 #include "word_edit.h"
 
@@ -94,7 +94,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     if (!QTest::qWaitForWindowExposed(&form))
         Fail("the window was not shown");
     // A box would wait for an answer: none is expected, and any is answered at once.
-    Messages::SetAnswerUnexpected(true);
+    Dialogs::SetAnswerUnexpected(true);
     edWord->setFocus();
     QTest::qWait(50);
 
@@ -140,7 +140,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
     QGuiApplication::clipboard()->setText(word + u"ж"_qs);
     edWord->clear();
     const double refused = MedianMs([&] { QTest::keyClick(edWord, Qt::Key_Insert, Qt::ShiftModifier); });
-    if (Messages::TakeUnexpected().size() != Repeats || !edWord->text().isEmpty())
+    if (Dialogs::TakeUnexpected().size() != Repeats || !edWord->text().isEmpty())
         Fail("a paste over the limit was not refused");
     Row(u"a paste of %1 refused (message answered unshown)"_qs.arg(max + 1), refused);
 
@@ -168,7 +168,7 @@ int RunEntryTrial(int &argc, char **argv, qsizetype lines)
                     QTest::mouseClick(btnCon, Qt::LeftButton);
                 edWord->setText(counted);
             });
-        if (!Messages::TakeUnexpected().isEmpty() || !inResultMode())
+        if (!Dialogs::TakeUnexpected().isEmpty() || !inResultMode())
             Fail("the count did not run");
         Row(u"click «Посчитать» → number, "_qs + what, ms, 50);
         std::printf("  %s matches\n", qPrintable(label->text().section(u'\n', -1)));

@@ -3,11 +3,11 @@
 #include "UMain.h"
 #include "application.h"
 #include "cancel_progress.h"
+#include "dialogs.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "generator.h"
 #include "measure.h"
-#include "messages.h"
 #include "placements.h"
 
 #include <QAbstractItemView>
@@ -297,12 +297,12 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         {view->viewport(), static_cast<QWidget *>(label), btnMain, static_cast<QWidget *>(edWVoc)})
         painted.Watch(w);
     // Boxes are answered by the program's own seam; none is expected in the measured commands.
-    Messages::SetAnswerUnexpected(true);
+    Dialogs::SetAnswerUnexpected(true);
 
     QElapsedTimer clock;
     clock.start();
     qint64 chosen = -1;
-    Messages::SetNextFileName(path, [&] { chosen = clock.nsecsElapsed(); });
+    Dialogs::SetNextFileName(path, [&] { chosen = clock.nsecsElapsed(); });
     QObject::connect(&dictionary, &Dictionary::modelReset, &form, [&] { painted.Reset(); });
     const auto timed = [&](const char *button, std::initializer_list<QWidget *> shown) {
         painted.Reset();
@@ -310,7 +310,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
         QTest::mouseClick(control(button), Qt::LeftButton);
         if (!painted.WaitFor(shown))
             Fail(u"nothing was painted after "_qs + QString::fromLatin1(button));
-        for (const Messages::Shown &box : Messages::TakeUnexpected())
+        for (const Dialogs::Shown &box : Dialogs::TakeUnexpected())
             Fail(u"a message appeared: "_qs + box.text);
         return clock.nsecsElapsed() - start;
     };
@@ -370,7 +370,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     qint64 cancelled = -1;
     {
         ProgressCanceller cancel([&] { cancelled = clock.nsecsElapsed(); });
-        Messages::SetNextFileName(path);
+        Dialogs::SetNextFileName(path);
         QTest::mouseClick(control("BtnLoad"), Qt::LeftButton);
     }
     const qint64 back = clock.nsecsElapsed();

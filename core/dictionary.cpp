@@ -1,5 +1,6 @@
 #include "dictionary.h"
 
+#include "display_text.h"
 #include "list_data.h"
 
 #include <utility>
@@ -26,23 +27,11 @@ QVariant Dictionary::data(const QModelIndex &index, int role) const
     return ListData(*this, index, [&](int row) { return Data(row, role); });
 }
 
-QString Dictionary::DisplayText(LineView line)
-{
-    if (line.size() <= DisplayLength)
-        return line.toString();
-    qsizetype cut = DisplayLength;
-    if (line[cut - 1].isHighSurrogate())
-        --cut;
-    return line.first(cut).toString() + QChar(0x2026);
-}
-
 QVariant Dictionary::Data(int row, int role) const
 {
     switch (role) {
     case Qt::DisplayRole:
         return DisplayText(Line(row));
-    case WholeTextRole:
-        return Line(row).toString();
     case MarkedRole:
         return IsMarked(row);
     default:
@@ -50,29 +39,17 @@ QVariant Dictionary::Data(int row, int role) const
     }
 }
 
-void Dictionary::Add(QStringView line)
-{
-    Insert(line, false);
-}
-
 bool Dictionary::AddIfAbsent(QStringView line)
 {
     if (IndexOf(line) >= 0)
         return false;
-    Insert(line, true);
-    return true;
-}
-
-void Dictionary::Insert(QStringView line, bool knownNew)
-{
     const int row = int(Count());
     beginInsertRows({}, row, row);
-    if (knownNew)
-        m_store.AppendNew(line);
-    else
-        m_store.Append(line);
+    m_store.AppendNew(line);
     m_marks.Resize(Count());
+    ++m_edition;
     endInsertRows();
+    return true;
 }
 
 void Dictionary::Delete(qsizetype i)
@@ -81,7 +58,29 @@ void Dictionary::Delete(qsizetype i)
     beginRemoveRows({}, int(i), int(i));
     m_store.Remove(i);
     m_marks.Remove(i);
+    ++m_edition;
     endRemoveRows();
+}
+
+qsizetype Dictionary::LineOfListedWord(quint64 edition, qsizetype start, QStringView word) const
+{
+    if (edition != m_edition)
+        return IndexOf(word);
+    // The lines' starts ascend with the lines; an empty line may share its start with the line
+    // after it, but a listed word is never empty.
+    qsizetype low = 0;
+    qsizetype high = Count();
+    while (low < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        const qsizetype at = m_store.Start(middle);
+        if (at < start || (at == start && Line(middle).isEmpty()))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < Count() && m_store.Start(low) == start && !Line(low).isEmpty())
+        return low;
+    return IndexOf(word);
 }
 
 void Dictionary::Clear()
@@ -95,6 +94,7 @@ void Dictionary::ReplaceAll(LineStore store)
     beginResetModel();
     m_store = std::move(store);
     m_marks = std::move(marks);
+    ++m_edition;
     endResetModel();
 }
 

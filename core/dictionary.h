@@ -15,15 +15,10 @@ class Dictionary final : public QAbstractListModel, public DictionaryRows
     Q_OBJECT
 
 public:
-    // DisplayRole is the line cut to DisplayLength units with an ellipsis after, so that
-    // drawing a row costs the same however long its line is; WholeTextRole is the line itself.
-    enum Role { MarkedRole = Qt::UserRole + 1, WholeTextRole };
-    static constexpr qsizetype DisplayLength = 256;
+    // DisplayRole is the line as a row shows it (DisplayText); MarkedRole whether it is marked.
+    enum Role { MarkedRole = Qt::UserRole + 1 };
 
     explicit Dictionary(QObject *parent = nullptr);
-
-    // A line as DisplayRole shows it.
-    static QString DisplayText(LineView line);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -32,6 +27,7 @@ public:
     qsizetype LineOfRow(int row) const override { return row; }
     int RowOfLine(qsizetype line) const override { return int(line); }
     int NextMarkedRow(int row, bool forward) const override;
+    std::optional<LineView> WholeText(int row) const override { return Line(row); }
 
     qsizetype Count() const { return m_store.Count(); }
     LineView Line(qsizetype i) const { return m_store.Line(i); }
@@ -40,13 +36,21 @@ public:
     // The lines' text, to be read after the dictionary has changed (LineStore::ShareText).
     LineText ShareText() { return m_store.ShareText(); }
 
-    void Add(QStringView line);
+    // Changes whenever a line is added, deleted or replaced (marks do not count): as long as it
+    // stays the same, every line is where it was.
+    quint64 Edition() const { return m_edition; }
+
     // Adds `line` unless a line equal to it is there; true when it did. One scan of the
-    // dictionary, where IndexOf and then Add take two.
+    // dictionary, where IndexOf and then adding would take two.
     bool AddIfAbsent(QStringView line);
     void Delete(qsizetype i);
     // Index of the first line equal to `word` under CompareWords, or -1.
     qsizetype IndexOf(QStringView word) const { return m_store.IndexOf(word); }
+    // The line of a word listed from the lines (FoundWords) at `edition`, whose text started at
+    // `start` (LineStore::Start): while the dictionary is still at that edition, that very line,
+    // found by halving the lines, with no scan; after a change, the first line equal to `word`,
+    // or -1 when there is none.
+    qsizetype LineOfListedWord(quint64 edition, qsizetype start, QStringView word) const;
     void Clear();
     void ReplaceAll(LineStore store);
     void ReplaceAll(const QStringList &lines) { ReplaceAll(LineStore::FromLines(lines)); }
@@ -58,11 +62,10 @@ public:
     void UnmarkAll();
 
 private:
-    // Appends `line`; `knownNew`: the caller has just found no equal line.
-    void Insert(QStringView line, bool knownNew);
     QVariant Data(int row, int role) const;
     void EmitMarkedChanged(const LineBits &changed);
 
     LineStore m_store;
     LineBits m_marks;
+    quint64 m_edition = 0;
 };

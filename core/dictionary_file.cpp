@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -210,7 +211,14 @@ struct Extent
     qint64 lines = 0;
     qint64 units = 0;
     std::vector<LineStart> starts;
+    std::vector<quint64> hashes; // of each piece's data
 };
+
+// A hash of a piece's data that no file can aim at: seeded per process.
+quint64 PieceHash(QByteArrayView data)
+{
+    return quint64(qHashBits(data.data(), size_t(data.size()), size_t(HashKey()) | 1));
+}
 
 // A part of the data read by one thread: from a line start up to the next part's.
 struct Range
@@ -287,6 +295,8 @@ public:
             return Failed(FileProblem::Cancelled);
         Started(ReadStep::Reading);
 
+        m_hashes = &extent.hashes;
+        m_dataEnd = extent.dataEnd;
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);
         if (m_cancelled)
             return Failed(FileProblem::Cancelled);
@@ -313,8 +323,9 @@ public:
         Q_ASSERT(builder.Full());
         m_progress.Plan(extent.lines, extent.units, builder.SharedEstimate());
         Started(ReadStep::Grouping);
-        std::optional<LineStore> lines = builder.Finish(
-            [this](double done) { return m_progress.Report(ReadStep::Grouping, done); }, nullptr, threads);
+        std::optional<LineStore> lines
+            = builder.Finish([this](double done) { return m_progress.Report(ReadStep::Grouping, done); },
+                nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
         DictionaryFile result;
@@ -334,42 +345,94 @@ private:
             m_options.stepStarted(step);
     }
 
-    // The first pass: the lines and units of the data, and a line start in each piece.
+    // Up to `size` bytes at `offset`, fewer only where the data ends: how many, or -1.
+    qint64 ReadFully(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason)
+    {
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 got = m_source.ReadAt(offset + done, buffer + done, size - done, error, reason);
+            if (got < 0)
+                return -1;
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+    // The first pass: checks the data, counts its lines and units, notes a line start and a
+    // hash of each piece. A refused file is refused here, before any store is sized.
     std::optional<DictionaryFile> Count(Extent &extent)
     {
         const TextFormat format = m_options.format;
-        QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
+        const qint64 maxUnits = std::min(m_options.maxUnits, LineStoreMaxUnits);
+        const qint64 maxLines = std::min(m_options.maxLines, LineStoreMaxLines);
+        QByteArray buffer(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
+        char *const piece = buffer.data() + CarryRoom;
+        DataCheck check(format);
         FileError error = FileError::None;
         QString reason;
-        qint64 lineFeeds = 0;
+        // The end of the last piece that DataCheck leaves for the next one: no line end and no
+        // character is split.
+        std::array<char, CarryRoom> carry{};
+        qsizetype carried = 0;
         qint64 tailUnits = 0; // after the last LF
         qint64 offset = 0;
         for (;;) {
-            const qint64 got = m_source.ReadAt(offset, buffer.data(), buffer.size(), error, reason);
+            const qint64 got = ReadFully(offset, piece, DictionaryFileChunkSize, error, reason);
             if (got < 0)
                 return Failed(error, reason);
-            if (got == 0)
-                break;
-            const QByteArrayView piece(buffer.constData(), got);
-            const QByteArrayView data = piece.first(DataLength(piece));
+            const QByteArrayView read(piece, got);
+            const QByteArrayView data = read.first(DataLength(read));
+            extent.ctrlZ = data.size() < read.size();
+            const bool end = got < DictionaryFileChunkSize || extent.ctrlZ;
             const bool atStart = offset == 0;
-            if (const qsizetype first = data.indexOf('\n'); first >= 0) {
-                const PieceCounts head = CountPiece(data.first(first + 1), format, atStart);
-                extent.starts.push_back(
-                    {offset + first + 1, lineFeeds + head.lineFeeds, extent.units + head.units});
+            if (!data.isEmpty()) {
+                extent.hashes.push_back(PieceHash(data));
+                if (const qsizetype first = data.indexOf('\n'); first >= 0) {
+                    const qint64 unitsBefore = check.Units()
+                        + CountPiece(QByteArrayView(carry.data(), carried), format, false).units;
+                    const PieceCounts head = CountPiece(data.first(first + 1), format, atStart);
+                    extent.starts.push_back(
+                        {offset + first + 1, check.LineFeeds() + head.lineFeeds, unitsBefore + head.units});
+                }
+                if (const qsizetype last = data.lastIndexOf('\n'); last >= 0)
+                    tailUnits = CountPiece(data.sliced(last + 1), format, false).units;
+                else
+                    tailUnits += CountPiece(data, format, atStart).units;
             }
-            const PieceCounts counts = CountPiece(data, format, atStart);
-            lineFeeds += counts.lineFeeds;
-            extent.units += counts.units;
-            if (const qsizetype last = data.lastIndexOf('\n'); last >= 0)
-                tailUnits = CountPiece(data.sliced(last + 1), format, false).units;
-            else
-                tailUnits += counts.units;
-            if (extent.units > std::min(m_options.maxUnits, LineStoreMaxUnits)
-                || lineFeeds >= qint64(std::numeric_limits<quint32>::max()))
+            std::copy_n(carry.data(), carried, piece - carried);
+            const QByteArrayView chunk(piece - carried, carried + data.size());
+            const qsizetype taken = check.Feed(chunk, end);
+            if (taken < 0) {
+                // What came first: the limit, or the refused byte.
+                if (check.Units() > maxUnits)
+                    return Failed(FileProblem::TooBig);
+                if (check.Invalid().line > maxLines)
+                    return Failed(FileProblem::TooManyLines);
+                DictionaryFile refused = Failed(FileProblem::InvalidText);
+                refused.invalid = check.Invalid();
+                // The bytes after one near the piece's end are in the next piece.
+                constexpr qsizetype following = 8; // as InvalidByte keeps them
+                if (!end && refused.invalid.following.size() < following) {
+                    QByteArray more(following, Qt::Uninitialized);
+                    const qint64 got
+                        = ReadFully(refused.invalid.offset, more.data(), following, error, reason);
+                    if (got > 0) {
+                        more.truncate(DataLength(QByteArrayView(more.constData(), got)));
+                        if (more.startsWith(refused.invalid.following))
+                            refused.invalid.following = more;
+                    }
+                }
+                return refused;
+            }
+            carried = chunk.size() - taken;
+            std::copy_n(chunk.data() + taken, carried, carry.data());
+            if (check.Units() > maxUnits)
                 return Failed(FileProblem::TooBig);
-            if (data.size() < piece.size()) {
-                extent.ctrlZ = true;
+            if (check.LineFeeds() > maxLines)
+                return Failed(FileProblem::TooManyLines);
+            if (end) {
                 offset += data.size();
                 break;
             }
@@ -378,29 +441,37 @@ private:
                 return Failed(FileProblem::Cancelled);
         }
         extent.dataEnd = offset;
+        extent.units = check.Units();
         // A last line without a line end counts once it has a unit.
-        extent.lines = lineFeeds + (tailUnits > 0 ? 1 : 0);
+        extent.lines = check.LineFeeds() + (tailUnits > 0 ? 1 : 0);
+        if (extent.lines > maxLines)
+            return Failed(FileProblem::TooManyLines);
         return std::nullopt;
     }
 
     // The second pass: every range into its part of the store, the first one on this thread,
-    // which reports the progress of all.
+    // which reports the progress of all. Every thread started is joined, whatever happens.
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
         std::atomic<int> running{0};
         std::vector<std::thread> threads;
-        for (size_t k = 1; k < ranges.size(); ++k) {
-            try {
+        try {
+            threads.reserve(ranges.size() - 1);
+            for (size_t k = 1; k < ranges.size(); ++k) {
                 ++running;
-                threads.emplace_back([&, k] {
-                    results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+                try {
+                    threads.emplace_back([&, k] {
+                        results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+                        --running;
+                    });
+                } catch (...) {
                     --running;
-                });
-            } catch (const std::system_error &) {
-                --running; // no more threads to be had: this one reads the rest below
-                break;
+                    throw;
+                }
             }
+        } catch (const std::exception &) {
+            // No more threads to be had (or no memory for one): this one reads the rest below.
         }
         results[0] = ReadRange(ranges[0], 0, builder.Writer(0));
         for (size_t k = threads.size() + 1; k < ranges.size(); ++k)
@@ -426,14 +497,15 @@ private:
         }
     }
 
-    RangeResult ReadRange(const Range &range, int index, LineWriter &writer)
+    // Never throws: it runs on threads of its own.
+    RangeResult ReadRange(const Range &range, int index, LineWriter &writer) noexcept
     {
         RangeResult result;
         try {
             result = ReadRangeUnguarded(range, index, writer);
-        } catch (const std::bad_alloc &) {
+        } catch (...) {
             result.kind = RangeResult::Failed;
-            result.error = FileError::OutOfMemory;
+            result.error = FileError::OutOfMemory; // the only failure that throws
         }
         if (result.kind != RangeResult::Read && result.kind != RangeResult::Stopped) {
             m_stop = true; // the ranges after it are of no use; those before still count
@@ -443,42 +515,49 @@ private:
         return result;
     }
 
+    // Reads the range in whole pieces, each compared with the first pass's hash of it, so that
+    // what is stored is what the first pass checked and counted. A piece that holds the end of
+    // one range and the start of the next is read by both.
     RangeResult ReadRangeUnguarded(const Range &range, int index, LineWriter &writer)
     {
         const TextFormat format = m_options.format;
         RangeResult result;
-        QByteArray buffer(DictionaryFileChunkSize + CarryRoom, Qt::Uninitialized);
-        char *const chunk = buffer.data();
+        QByteArray buffer(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
+        char *const piece = buffer.data() + CarryRoom;
+        std::array<char, CarryRoom> carry{};
+        qsizetype carried = 0; // bytes left from the last piece for the next
         DictionaryParser parser(format, writer, range.begin, range.lineBefore + 1);
-        qsizetype carried = 0; // bytes at the start of the chunk left from the last piece
-        for (qint64 offset = range.begin; offset < range.end && parser.WantsMore();) {
+        for (qint64 pieceStart = range.begin / DictionaryFileChunkSize * DictionaryFileChunkSize;
+             pieceStart < range.end && parser.WantsMore(); pieceStart += DictionaryFileChunkSize) {
             // Only a range before one that went wrong still matters.
             if (m_cancelled || (m_stop && index > m_firstBadRange))
                 return result;
-            const qint64 got = m_source.ReadAt(offset, chunk + carried,
-                std::min<qint64>(DictionaryFileChunkSize, range.end - offset), result.error, result.reason);
+            const qint64 size = std::min<qint64>(DictionaryFileChunkSize, m_dataEnd - pieceStart);
+            const qint64 got = ReadFully(pieceStart, piece, size, result.error, result.reason);
             if (got < 0) {
                 result.kind = RangeResult::Failed;
                 return result;
             }
-            if (got == 0) { // the data ends before the first pass's end
+            const QByteArrayView read(piece, got);
+            // The data ends early, holds a Ctrl-Z the first pass had not met, or differs.
+            if (got < size || DataLength(read) < got
+                || PieceHash(read) != (*m_hashes)[size_t(pieceStart / DictionaryFileChunkSize)]) {
                 result.kind = RangeResult::Changed;
                 return result;
             }
-            const QByteArrayView piece(chunk, carried + got);
-            if (DataLength(piece) < piece.size()) { // a Ctrl-Z the first pass had not met
-                result.kind = RangeResult::Changed;
-                return result;
-            }
-            const bool last = offset + got == range.end;
-            const qsizetype fed = last ? piece.size() : DictionaryParser::CompleteLength(piece, format);
-            parser.Feed(piece.first(fed));
-            carried = piece.size() - fed;
-            std::memmove(chunk, chunk + fed, size_t(carried));
-            m_bytesRead += got;
+            const qint64 from = std::max(pieceStart, range.begin);
+            const qint64 to = std::min(pieceStart + got, range.end);
+            char *const start = piece + (from - pieceStart) - carried;
+            std::copy_n(carry.data(), carried, start);
+            const QByteArrayView chunk(start, carried + (to - from));
+            const bool last = to == range.end;
+            const qsizetype fed = last ? chunk.size() : DictionaryParser::CompleteLength(chunk, format);
+            parser.Feed(chunk.first(fed));
+            carried = chunk.size() - fed;
+            std::copy_n(chunk.data() + fed, carried, carry.data());
+            m_bytesRead += to - from;
             if (m_options.pieceRead)
-                m_options.pieceRead(offset);
-            offset += got;
+                m_options.pieceRead(pieceStart);
             ReportReading();
         }
         if (parser.Finish() && writer.Full()) {
@@ -496,6 +575,8 @@ private:
     const ReadOptions &m_options;
     Progress m_progress; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
+    const std::vector<quint64> *m_hashes = nullptr; // the first pass's, for the second
+    qint64 m_dataEnd = 0;
     std::atomic<qint64> m_bytesRead{0};
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_stop{false};
@@ -508,7 +589,9 @@ template <typename ReadIt> DictionaryFile Guarded(const QString &path, TextForma
     DictionaryFile result;
     try {
         result = read();
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        // Running out of memory is what throws, on any of the read's threads; nothing leaves a
+        // read.
         result = Failed(FileProblem::OutOfMemory);
     }
     result.path = path;
@@ -552,9 +635,4 @@ DictionaryFile ReadDictionaryFile(
         FileSource source(file);
         return Reader(source, options, progress).Read();
     });
-}
-
-bool CheckDictionaryFile(const QString &path)
-{
-    return ReadDictionaryFile(path).IsValid();
 }

@@ -18,6 +18,7 @@ enum class FileProblem {
     Cancelled,
     Changed, // the file changed while it was read
     TooBig, // more text than a store holds (LineStoreMaxUnits)
+    TooManyLines, // more lines than a store holds (LineStoreMaxLines)
 };
 
 struct DictionaryFile
@@ -40,8 +41,9 @@ struct DictionaryFile
 // with FileProblem::Cancelled.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
-// Files are read in pieces of this many bytes, each checked before the next is read, so invalid
-// data is refused without reading the rest.
+// Files are read in pieces of this many bytes. The first pass checks each piece before it reads
+// the next, so a refused file is refused without reading the rest, and notes a hash of each,
+// which the second pass compares with what it reads; the second pass reads whole pieces.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
 
 // The steps of a read, in order.
@@ -52,13 +54,17 @@ struct ReadOptions
     TextFormat format;
     // How many threads read the lines: 0 for one per core.
     int threads = 0;
-    // The most units of text to read; more is FileProblem::TooBig. Lower only in tests.
+    // The most units of text and lines to read; more is FileProblem::TooBig or TooManyLines.
+    // Lower only in tests.
     qint64 maxUnits = LineStoreMaxUnits;
+    qint64 maxLines = LineStoreMaxLines;
     // For tests: called after each piece of the second pass is read, with its offset, on the
     // thread that read it.
     std::function<void(qint64 offset)> pieceRead;
     // For tests and the benchmark: called as each step starts, on the thread that reads.
     std::function<void(ReadStep step)> stepStarted;
+    // For tests: called on each thread that groups the equal lines as it starts its part.
+    std::function<void(int part)> groupingPart;
 };
 
 // Decodes and checks the bytes of a dictionary file in `format`, as ReadDictionaryFile would
@@ -67,15 +73,13 @@ struct ReadOptions
 DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, TextFormat format = {});
 DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &options);
 
-// Reads the file in `format` (DictionaryParser): a first pass counts the lines and their text,
-// so that the store is sized once, and a second, split over the threads, decodes, checks and
-// stores them. Anything but a regular file is refused without waiting on it. A file that changes
-// while it is read is FileProblem::Changed, never a mix of two states. Never throws: running out
-// of memory is FileProblem::OutOfMemory.
+// Reads the file in `format` (DictionaryParser): a first pass checks the data and counts its
+// lines and their text, so that a refused file costs no store and the store is sized once, and
+// a second, split over the threads, decodes and stores them. Anything but a regular file is
+// refused without waiting on it. A file that changes while it is read is FileProblem::Changed,
+// never a mix of two states: the second pass must read what the first one did, byte for byte.
+// Never throws: running out of memory, in any of its threads, is FileProblem::OutOfMemory.
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress = {}, TextFormat format = {});
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress, const ReadOptions &options);
-
-// True when ReadDictionaryFile reads the file as a valid dictionary file in the ordinary format.
-bool CheckDictionaryFile(const QString &path);

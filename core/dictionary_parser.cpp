@@ -175,6 +175,241 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
     return counts;
 }
 
+namespace {
+
+// The letters the quick step knows without the tables: Latin, and in Windows-1251 А..я, Ё and
+// ё; in UTF-8, Ё and А..п after D0, р..я and ё after D1. Checked against the tables once.
+bool IsLatin(uchar b)
+{
+    const int lower = b | 0x20;
+    return lower >= 'a' && lower <= 'z';
+}
+
+bool QuickWindows1251Letter(uchar b)
+{
+    return b >= 0xC0 || b == 0xA8 || b == 0xB8 || IsLatin(b);
+}
+
+bool QuickAfter0(uchar b)
+{
+    return b == 0x81 || (b >= 0x90 && b <= 0xBF);
+}
+
+bool QuickAfter1(uchar b)
+{
+    return (b >= 0x80 && b <= 0x8F) || b == 0x91;
+}
+
+// Whether every byte the quick step takes for a letter is one in the parser's tables.
+bool QuickStepAgrees()
+{
+    const ByteTables &tables = Tables();
+    if (tables.Windows1251('\r').kind != Cr || tables.Windows1251('\n').kind != Lf)
+        return false;
+    for (int b = 0; b < 256; ++b) {
+        const char c = char(b);
+        if ((QuickWindows1251Letter(uchar(b)) && tables.Windows1251(c).kind != Letter)
+            || (IsLatin(uchar(b)) && tables.Utf8(c).kind != Letter)
+            || (QuickAfter0(uchar(b)) && tables.Cyrillic('\xD0', c).kind != Letter)
+            || (QuickAfter1(uchar(b)) && tables.Cyrillic('\xD1', c).kind != Letter))
+            return false;
+    }
+    return tables.Utf8('\xD0').kind == Utf8Lead && tables.Utf8('\xD1').kind == Utf8Lead;
+}
+
+#if defined(__SSE2__)
+
+// Sixteen bytes at a time, each byte looked at beside the one before it.
+template <bool Utf8> class QuickStep
+{
+public:
+    explicit QuickStep(bool lfLines) : m_lfLines(lfLines) { }
+
+    // The bytes at `p`, which follow the last ones looked at: marks in the result the bytes that
+    // may be amiss, and counts into `lineFeeds` and `special` (CR, LF and continuation bytes:
+    // no unit) one for each, in each byte's lane.
+    __m128i Look(const char *p, __m128i &lineFeeds, __m128i &special)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(m_last, 15));
+        m_last = v;
+        const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+        const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        const __m128i crBefore = _mm_cmpeq_epi8(before, _mm_set1_epi8('\r'));
+        __m128i ok
+            = _mm_or_si128(Within(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25), _mm_or_si128(cr, lf));
+        // A CR wants an LF after it; with CR LF lines an LF wants a CR before it.
+        __m128i amiss = _mm_andnot_si128(lf, crBefore);
+        if (!m_lfLines)
+            amiss = _mm_or_si128(amiss, _mm_andnot_si128(crBefore, lf));
+        __m128i notUnit = _mm_or_si128(cr, lf);
+        if constexpr (Utf8) {
+            const __m128i continuation
+                = _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80)));
+            const __m128i lead0 = _mm_cmpeq_epi8(before, _mm_set1_epi8(char(0xD0)));
+            const __m128i lead1 = _mm_cmpeq_epi8(before, _mm_set1_epi8(char(0xD1)));
+            const __m128i after0
+                = _mm_or_si128(Within(v, char(0x90), 0x2F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x81))));
+            const __m128i after1
+                = _mm_or_si128(Within(v, char(0x80), 0x0F), _mm_cmpeq_epi8(v, _mm_set1_epi8(char(0x91))));
+            const __m128i letter = _mm_or_si128(_mm_and_si128(lead0, after0), _mm_and_si128(lead1, after1));
+            // A lead wants a letter's continuation after it, and a continuation byte a lead.
+            amiss = _mm_or_si128(
+                amiss, _mm_andnot_si128(letter, _mm_or_si128(_mm_or_si128(lead0, lead1), continuation)));
+            const __m128i lead = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(char(0xD1)));
+            ok = _mm_or_si128(ok, _mm_or_si128(continuation, lead));
+            notUnit = _mm_or_si128(notUnit, continuation);
+        } else {
+            const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(char(0xC0))), v);
+            // Ё (A8) and ё (B8), the only bytes that are B8 with bit 4 set.
+            const __m128i yo
+                = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x10)), _mm_set1_epi8(char(0xB8)));
+            ok = _mm_or_si128(ok, _mm_or_si128(high, yo));
+        }
+        lineFeeds = _mm_sub_epi8(lineFeeds, lf);
+        special = _mm_sub_epi8(special, notUnit);
+        return _mm_or_si128(amiss, _mm_andnot_si128(ok, _mm_set1_epi8(char(0xFF))));
+    }
+
+    // The sum of the lanes of counts gathered by Look.
+    static qint64 Sum(__m128i counts)
+    {
+        const __m128i halves = _mm_sad_epu8(counts, _mm_setzero_si128());
+        return qint64(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    }
+
+private:
+    // Unsigned `low <= x <= low + span`, which SSE2 has no comparison for.
+    static __m128i Within(__m128i x, char low, char span)
+    {
+        const __m128i t = _mm_sub_epi8(x, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(t, _mm_set1_epi8(span)), t);
+    }
+
+    const bool m_lfLines;
+    __m128i m_last = _mm_setzero_si128(); // what comes before: the start of a character
+};
+
+#endif
+
+} // namespace
+
+DataCheck::DataCheck(TextFormat format)
+    : m_format(format),
+      m_quick([] {
+          static const bool agrees = QuickStepAgrees();
+          return agrees;
+      }())
+{ }
+
+qsizetype DataCheck::Feed(QByteArrayView bytes, bool last)
+{
+    return m_format.utf8 ? Check<true>(bytes, last) : Check<false>(bytes, last);
+}
+
+template <bool Utf8> qsizetype DataCheck::Check(QByteArrayView bytes, bool last)
+{
+    const char *const data = bytes.data();
+    const qsizetype length = last ? bytes.size() : DictionaryParser::CompleteLength(bytes, m_format);
+    const auto opens = [](char byte) { return byte == '\r' || (Utf8 && (byte == '\xD0' || byte == '\xD1')); };
+#if defined(__SSE2__)
+    if (m_quick) {
+        // Where something may be amiss, the parser looks from the start of the character there
+        // (a CR or a lead just before belongs to it) up to the bytes left for the next time, as
+        // a CR or a lead just before them is refused for what follows it there.
+        const auto locate = [&](qsizetype at) {
+            const qsizetype from = at > 0 && opens(data[at - 1]) ? at - 1 : at;
+            const qsizetype to = std::min(bytes.size(), at + 64 + 16);
+            return Locate(bytes, from, to, last && to == bytes.size(), at);
+        };
+        QuickStep<Utf8> step(m_format.lfLines);
+        __m128i lineFeeds = _mm_setzero_si128();
+        __m128i special = _mm_setzero_si128();
+        const auto take = [&] {
+            m_lineFeeds += step.Sum(lineFeeds);
+            m_units -= step.Sum(special);
+            lineFeeds = special = _mm_setzero_si128();
+        };
+        alignas(16) char padded[64];
+        int steps = 0;
+        for (qsizetype at = 0; at < length; at += 64) {
+            const int n = int(std::min<qsizetype>(64, length - at));
+            const char *block = data + at;
+            if (n < 64) {
+                std::copy_n(block, n, padded);
+                std::fill(padded + n, padded + 64, '\0');
+                block = padded;
+            }
+            __m128i blockLineFeeds = _mm_setzero_si128();
+            __m128i blockSpecial = _mm_setzero_si128();
+            const __m128i a = step.Look(block, blockLineFeeds, blockSpecial);
+            const __m128i b = step.Look(block + 16, blockLineFeeds, blockSpecial);
+            const __m128i c = step.Look(block + 32, blockLineFeeds, blockSpecial);
+            const __m128i d = step.Look(block + 48, blockLineFeeds, blockSpecial);
+            bool amiss;
+            if (n == 64) {
+                amiss = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0;
+            } else {
+                const auto bits = [](__m128i x, int shift) {
+                    return quint64(uint(_mm_movemask_epi8(x)) & 0xFFFFu) << shift;
+                };
+                amiss
+                    = ((bits(a, 0) | bits(b, 16) | bits(c, 32) | bits(d, 48)) & ((quint64(1) << n) - 1)) != 0;
+            }
+            // Nothing may be left open at the end: a CR or a lead there is refused.
+            if (amiss || (at + n == length && opens(data[length - 1]))) {
+                take(); // the counts up to `at`, for where the parser refuses a byte
+                steps = 0;
+                if (!locate(at))
+                    return -1;
+            }
+            lineFeeds = _mm_add_epi8(lineFeeds, blockLineFeeds);
+            special = _mm_add_epi8(special, blockSpecial);
+            m_units += n;
+            if (++steps == 63) { // a lane gains at most 4 a step and holds 255
+                take();
+                steps = 0;
+            }
+        }
+        take();
+        if (Utf8 && m_offset == 0 && length >= 3 && bytes.startsWith(Utf8ByteOrderMark))
+            m_units -= 1; // skipped, as the parser skips it
+    } else
+#endif
+    {
+        // The parser alone, where the quick step cannot stand in for it.
+        if (!Locate(bytes, 0, bytes.size(), last, 0))
+            return -1;
+        const PieceCounts counts = CountPiece(bytes.first(length), m_format, m_offset == 0);
+        m_lineFeeds += counts.lineFeeds;
+        m_units += counts.units;
+    }
+    m_offset += length;
+    if (length > 0)
+        m_previous = uchar(data[length - 1]);
+    return length;
+}
+
+bool DataCheck::Locate(QByteArrayView bytes, qsizetype from, qsizetype to, bool last, qsizetype countedTo)
+{
+    const QByteArrayView window = bytes.sliced(from, to - from);
+    const qsizetype fed = last ? window.size() : DictionaryParser::CompleteLength(window, m_format);
+    DictionaryParser parser(
+        m_format, m_offset + from, m_lineFeeds + 1, from > 0 ? uchar(bytes[from - 1]) : m_previous);
+    parser.Feed(window.first(fed));
+    if (parser.WantsMore())
+        return true;
+    m_invalid = parser.Invalid();
+    const qsizetype refused = qsizetype(m_invalid.offset - m_offset);
+    if (refused > countedTo) {
+        const PieceCounts before
+            = CountPiece(bytes.sliced(countedTo, refused - countedTo), m_format, m_offset + countedTo == 0);
+        m_lineFeeds += before.lineFeeds;
+        m_units += before.units;
+    }
+    return false;
+}
+
 qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat format)
 {
     qsizetype length = piece.size();
@@ -198,10 +433,18 @@ qsizetype DictionaryParser::CompleteLength(QByteArrayView piece, TextFormat form
 
 DictionaryParser::DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset, qint64 line)
     : m_format(format),
-      m_writer(writer),
+      m_writer(&writer),
       m_offset(offset),
       m_line(line),
       m_previous(offset > 0 ? '\n' : -1)
+{ }
+
+DictionaryParser::DictionaryParser(TextFormat format, qint64 offset, qint64 line, int previous)
+    : m_format(format),
+      m_writer(nullptr),
+      m_offset(offset),
+      m_line(line),
+      m_previous(previous)
 { }
 
 void DictionaryParser::Feed(QByteArrayView bytes)
@@ -216,10 +459,16 @@ void DictionaryParser::Feed(QByteArrayView bytes)
         if (bytes.isEmpty())
             return;
     }
-    if (m_format.utf8)
+    if (!m_writer) {
+        if (m_format.utf8)
+            m_format.lfLines ? Check<true, true>(bytes) : Check<true, false>(bytes);
+        else
+            m_format.lfLines ? Check<false, true>(bytes) : Check<false, false>(bytes);
+    } else if (m_format.utf8) {
         m_format.lfLines ? Scan<true, true>(bytes) : Scan<true, false>(bytes);
-    else
+    } else {
         m_format.lfLines ? Scan<false, true>(bytes) : Scan<false, false>(bytes);
+    }
 }
 
 namespace {
@@ -261,14 +510,46 @@ Q_ALWAYS_INLINE qsizetype CopyLetters(const char *from, qsizetype size, char *to
 
 } // namespace
 
+template <bool Utf8, bool LfLines> void DictionaryParser::Check(QByteArrayView bytes)
+{
+    // Only where the first pass's quick step found something amiss: a byte at a time.
+    const ByteTables &tables = Tables();
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const Entry *entry = Utf8 ? &tables.Utf8(data[i]) : &tables.Windows1251(data[i]);
+        if (Utf8 && entry->kind == Utf8Lead && i + 1 < size && IsContinuation(data[i + 1])
+            && tables.Cyrillic(data[i], data[i + 1]).kind == Letter) {
+            i += 2;
+            ++m_written;
+            continue;
+        }
+        if (entry->kind == Letter) {
+            ++i;
+            ++m_written;
+            continue;
+        }
+        const bool crLf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
+        if (crLf || (LfLines && data[i] == '\n')) {
+            i += crLf ? 2 : 1;
+            m_written = 0;
+            ++m_line;
+            continue;
+        }
+        return Fail(bytes, i);
+    }
+    m_offset += size;
+    m_previous = uchar(data[size - 1]);
+}
+
 template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView bytes)
 {
     const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    char *line = m_writer.Line();
+    char *line = m_writer->Line();
     qsizetype written = m_written;
-    qsizetype room = m_writer.Room(written);
+    qsizetype room = m_writer->Room(written);
 
     for (qsizetype i = 0; i < size;) {
         if constexpr (!Utf8) {
@@ -315,9 +596,9 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
             i += crLf ? 2 : 1;
             if (!EndLine(written))
                 return;
-            line = m_writer.Line();
+            line = m_writer->Line();
             written = 0;
-            room = m_writer.Room(0);
+            room = m_writer->Room(0);
             continue;
         }
         m_written = written;
@@ -330,7 +611,7 @@ template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView by
 
 bool DictionaryParser::EndLine(qsizetype length)
 {
-    if (!m_writer.EndLine(length)) {
+    if (!m_writer->EndLine(length)) {
         m_overflowed = true;
         return false;
     }
@@ -364,5 +645,5 @@ bool DictionaryParser::Finish()
     if (!WantsMore())
         return false;
     // A final line end starts no line; anything after it does.
-    return m_written == 0 || EndLine(m_written);
+    return m_written == 0 || !m_writer || EndLine(m_written);
 }

@@ -56,6 +56,42 @@ struct PieceCounts
 };
 PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart);
 
+// The first pass over a file's data: finds the first byte that makes it invalid, where
+// DictionaryParser refuses it, and counts the lines and units before it, storing nothing. Sixty-
+// four bytes are checked a step; only where a step finds something amiss does a parser that
+// stores nothing look at the bytes, so a refusal is told exactly as the parser tells it.
+class DataCheck
+{
+public:
+    explicit DataCheck(TextFormat format);
+
+    // Checks `bytes`, the data that follows what was checked before, up to its last complete
+    // character (DictionaryParser::CompleteLength) or, when `last`, to its end: how many bytes
+    // it took, the rest to be fed again in front of the next bytes; -1 once the data is known to
+    // be invalid (see Invalid).
+    qsizetype Feed(QByteArrayView bytes, bool last);
+
+    // The line ends and units of the data taken; after a refusal, of the data before the refused
+    // byte.
+    qint64 LineFeeds() const { return m_lineFeeds; }
+    qint64 Units() const { return m_units; }
+    const InvalidByte &Invalid() const { return m_invalid; }
+
+private:
+    template <bool Utf8> qsizetype Check(QByteArrayView bytes, bool last);
+    // Runs a parser from `from`, the start of a character, up to `to` (or the last complete
+    // character before it); false when it refuses a byte, whose place and counts are then noted.
+    bool Locate(QByteArrayView bytes, qsizetype from, qsizetype to, bool last, qsizetype countedTo);
+
+    const TextFormat m_format;
+    const bool m_quick; // the quick step agrees with the parser's tables
+    qint64 m_offset = 0; // of the next byte to check
+    qint64 m_lineFeeds = 0;
+    qint64 m_units = 0;
+    int m_previous = -1; // the byte before the next one
+    InvalidByte m_invalid;
+};
+
 // Turns the bytes of a dictionary file, fed piece by piece, into lines of a store, checking every
 // byte as it goes, so the first invalid byte stops the work at once. No platform calls: the
 // caller reads the file, cuts it at Ctrl-Z (DataLength) and feeds every piece but the last one
@@ -66,6 +102,10 @@ public:
     // Writes the lines into `writer`, which must outlive the parser. The data fed starts at
     // `offset` in the file, at the start of line number `line`.
     DictionaryParser(TextFormat format, LineWriter &writer, qint64 offset = 0, qint64 line = 1);
+    // Only checks the data, storing nothing. The data fed starts at `offset` in the file, in line
+    // number `line`, at the start of a character (not between a CR and its LF); `previous` is
+    // the byte before it, or -1 at the start of the file.
+    DictionaryParser(TextFormat format, qint64 offset, qint64 line, int previous);
 
     // The length of the start of `piece` that splits no character and no CR LF: the rest, a few
     // bytes at most, goes in front of the next piece.
@@ -84,11 +124,12 @@ public:
 
 private:
     template <bool Utf8, bool LfLines> void Scan(QByteArrayView bytes);
+    template <bool Utf8, bool LfLines> void Check(QByteArrayView bytes);
     void Fail(QByteArrayView bytes, qsizetype at);
     bool EndLine(qsizetype length);
 
     const TextFormat m_format;
-    LineWriter &m_writer;
+    LineWriter *m_writer; // null when only checking
     qsizetype m_written = 0; // bytes of the unfinished line
     qint64 m_offset; // of the next byte fed
     qint64 m_line; // the unfinished line's number

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "row_texts.h"
+
 #include <QtGlobal>
 
 // What a view of the dictionary asks of the model it shows, whether the whole dictionary or its
 // marked lines alone: which line a row shows, and where the marked rows are. Answered from the
 // model's own tables, so that none of it walks the rows.
-class DictionaryRows
+class DictionaryRows : public RowTexts
 {
 public:
-    virtual ~DictionaryRows() = default;
-
     // The dictionary line shown in `row`.
     virtual qsizetype LineOfRow(int row) const = 0;
     // The row that shows dictionary line `line` or, when that is not shown, the first marked row

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
 
-// Why the system would not open or read a file, as QFileDevice::FileError says it for a device.
+// Why the system would not open, read or write a file: the program's own classes of the system's errors,
+// to which each platform's file access maps its error codes. The window words each one
+// (ui/system_reasons); what no class fits is Other, with the system's own words.
 enum class FileError {
     None,
     NotFound,
@@ -18,6 +21,8 @@ enum class FileError {
     NameTooLong,
     ReadError,
     OutOfMemory,
+    DiskFull, // no room left, no file left (inodes) or over a quota
+    WriteError, // see the system's reason
     Other, // see the system's reason
 };
 
@@ -54,6 +59,28 @@ public:
     // Reads up to `size` bytes at `offset`: how many (0 at the end), or -1 after a failure. Safe
     // to call from several threads at once.
     qint64 ReadAt(qint64 offset, char *buffer, qint64 size, FileError &error, QString &systemReason);
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
+
+// A file written beside `path` and put in its place only once it is whole: until Commit()
+// succeeds, and whatever fails, what was at `path` stays as it was, and nothing is left beside
+// it. A link is followed: the file it leads to is replaced. Only a regular file is replaced;
+// anything else at `path` (a folder, a FIFO, a device, a socket) is refused as it is found,
+// without opening it. Failures are values, each the one the system reported first.
+class ReplacingFile
+{
+public:
+    ReplacingFile();
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    FileError Open(const QString &path, QString &systemReason);
+    FileError Write(QByteArrayView bytes, QString &systemReason);
+    FileError Commit(QString &systemReason);
 
 private:
     struct Handle;

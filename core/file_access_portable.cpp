@@ -1,7 +1,9 @@
 #include "file_access.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <mutex>
 
@@ -63,4 +65,66 @@ qint64 ReadOnlyFile::ReadAt(qint64 offset, char *buffer, qint64 size, FileError 
         systemReason = file.errorString();
     }
     return got;
+}
+
+namespace {
+
+// What QSaveFile tells of a failure, with what the path tells.
+FileError WriteProblemOf(const QSaveFile &file, const QString &path, QString &systemReason)
+{
+    const QFileInfo info(path);
+    if (file.error() == QFileDevice::ResourceError)
+        return FileError::DiskFull;
+    if (file.error() == QFileDevice::PermissionsError || (info.exists() && !info.isWritable()))
+        return FileError::NoPermission;
+    if (!info.absoluteDir().exists())
+        return FileError::NotFound;
+    systemReason = file.errorString();
+    return FileError::WriteError;
+}
+
+} // namespace
+
+struct ReplacingFile::Handle
+{
+    QSaveFile file;
+    QString path;
+};
+
+ReplacingFile::ReplacingFile() : m_handle(std::make_unique<Handle>()) { }
+ReplacingFile::~ReplacingFile() = default;
+
+FileError ReplacingFile::Open(const QString &path, QString &systemReason)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return FileError::NotFound;
+    if (info.isDir())
+        return FileError::IsDirectory;
+    // Qt tells a FIFO, a device or a socket from a regular file, but not which it is.
+    if (info.exists() && !info.isFile())
+        return FileError::NotRegularFile;
+    m_handle->path = path;
+    m_handle->file.setFileName(path);
+    if (!m_handle->file.open(QIODevice::WriteOnly))
+        return WriteProblemOf(m_handle->file, path, systemReason);
+    return FileError::None;
+}
+
+FileError ReplacingFile::Write(QByteArrayView bytes, QString &systemReason)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = m_handle->file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return WriteProblemOf(m_handle->file, m_handle->path, systemReason);
+        bytes = bytes.sliced(written);
+    }
+    return FileError::None;
+}
+
+FileError ReplacingFile::Commit(QString &systemReason)
+{
+    if (!m_handle->file.commit())
+        return WriteProblemOf(m_handle->file, m_handle->path, systemReason);
+    return FileError::None;
 }

@@ -1,9 +1,15 @@
 #include "file_access.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +40,34 @@ FileError ProblemOfErrno(int error, QString &systemReason)
     default:
         systemReason = QString::fromLocal8Bit(std::strerror(error));
         return FileError::Other;
+    }
+}
+
+// What the system said when a file could not be written, made or put in place.
+FileError WriteProblemOfErrno(int error, QString &systemReason)
+{
+    switch (error) {
+    case ENOSPC: // no room, or no inode, left
+    case EDQUOT:
+        return FileError::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return FileError::NoPermission;
+    case ENOENT:
+    case ENOTDIR:
+        return FileError::NotFound;
+    case EISDIR:
+        return FileError::IsDirectory;
+    case ENAMETOOLONG:
+        return FileError::NameTooLong;
+    case ELOOP:
+        return FileError::LinkLoop;
+    case ENOMEM:
+        return FileError::OutOfMemory;
+    default:
+        systemReason = QString::fromLocal8Bit(std::strerror(error));
+        return FileError::WriteError;
     }
 }
 
@@ -117,4 +151,109 @@ qint64 ReadOnlyFile::ReadAt(qint64 offset, char *buffer, qint64 size, FileError 
         systemReason = QString::fromLocal8Bit(std::strerror(errno));
         return -1;
     }
+}
+
+struct ReplacingFile::Handle
+{
+    int fd = -1;
+    QByteArray temporary; // the new file's name until it is put in place
+    QByteArray final;
+    bool replaces = false; // a file is there now
+    mode_t mode = 0; // its permissions
+    ~Handle()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+    }
+};
+
+ReplacingFile::ReplacingFile() : m_handle(std::make_unique<Handle>()) { }
+ReplacingFile::~ReplacingFile() = default;
+
+FileError ReplacingFile::Open(const QString &path, QString &systemReason)
+{
+    // Past a limit on a file's size a write then fails with EFBIG, like any other write error,
+    // rather than the system ending the program.
+    static std::once_flag ignored;
+    std::call_once(ignored, [] { std::signal(SIGXFSZ, SIG_IGN); });
+
+    if (path.isEmpty() || path.contains(QChar(u'\0')))
+        return FileError::NotFound;
+    // The file a link leads to is the one replaced, as QSaveFile does it. A loop of links is
+    // left to the system to report.
+    QFileInfo target(path);
+    int depth = 128;
+    while (--depth > 0 && target.isSymLink())
+        target.setFile(target.symLinkTarget());
+    Handle &h = *m_handle;
+    h.final = QFile::encodeName(depth > 0 ? target.filePath() : path);
+
+    struct stat info;
+    if (::stat(h.final.constData(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return ProblemOfMode(info.st_mode);
+        // A file that may not be written is not replaced either.
+        if (::access(h.final.constData(), W_OK) != 0)
+            return WriteProblemOfErrno(errno, systemReason);
+        h.replaces = true;
+        h.mode = info.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return WriteProblemOfErrno(errno, systemReason);
+    }
+
+    // Beside it, under a short name of its own: any name that fits the folder can be saved.
+    const qsizetype slash = h.final.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".")
+        : slash == 0                    ? QByteArray("/")
+                                        : h.final.left(slash);
+    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        QByteArray name = folder + "/.slovar-";
+        for (int i = 0; i < 10; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
+        // Until it replaces a file, only this user may read it; a new file gets the usual rights.
+        const int fd = ::open(
+            name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, h.replaces ? 0600 : 0666);
+        if (fd >= 0) {
+            h.fd = fd;
+            h.temporary = name;
+            return FileError::None;
+        }
+        if (errno != EEXIST && errno != EINTR)
+            return WriteProblemOfErrno(errno, systemReason);
+    }
+    return WriteProblemOfErrno(EEXIST, systemReason);
+}
+
+FileError ReplacingFile::Write(QByteArrayView bytes, QString &systemReason)
+{
+    while (!bytes.isEmpty()) {
+        const ssize_t written = ::write(m_handle->fd, bytes.data(), size_t(bytes.size()));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return WriteProblemOfErrno(errno, systemReason);
+        }
+        bytes = bytes.sliced(written);
+    }
+    return FileError::None;
+}
+
+FileError ReplacingFile::Commit(QString &systemReason)
+{
+    Handle &h = *m_handle;
+    if (h.replaces)
+        ::fchmod(h.fd, h.mode); // the rights it replaces, where this user may give them
+    // The data reaches the disk before the name does: a full disk may only tell now.
+    if (::fsync(h.fd) != 0 && errno != EINVAL)
+        return WriteProblemOfErrno(errno, systemReason);
+    const int fd = std::exchange(h.fd, -1);
+    if (::close(fd) != 0 && errno != EINTR)
+        return WriteProblemOfErrno(errno, systemReason);
+    if (::rename(h.temporary.constData(), h.final.constData()) != 0)
+        return WriteProblemOfErrno(errno, systemReason);
+    h.temporary.clear();
+    return FileError::None;
 }

@@ -1,5 +1,6 @@
 #include "found_words.h"
 
+#include "prefetch.h"
 #include "signature.h"
 #include "words.h"
 
@@ -134,14 +135,14 @@ qsizetype FoundWords::LengthOf(qsizetype match) const
 
 bool FoundWords::IsFiltered() const
 {
-    return m_from > Shortest() || m_to < Longest() || !m_letters.isEmpty();
+    return m_from > Shortest() || m_to < Longest() || m_anyLetters;
 }
 
 void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
 {
     m_from = from;
     m_to = to;
-    m_letters = letters.toString();
+    m_anyLetters = !letters.isEmpty();
     std::vector<quint64>().swap(m_passed);
     std::vector<quint32>().swap(m_passedBefore);
     for (Group &group : m_groups)
@@ -160,10 +161,8 @@ void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
             // early hides most of the wait for it.
             constexpr qsizetype ahead = 16;
             for (qsizetype m = group.first, end = group.first + group.count; m < end; ++m) {
-#if defined(__GNUC__)
                 if (m + ahead < end)
-                    __builtin_prefetch(m_text.At(m_starts[size_t(m + ahead)], group.length, false).Bytes());
-#endif
+                    PrefetchAddress(m_text.At(m_starts[size_t(m + ahead)], group.length, false).Bytes());
                 if (needs.HeldBy(Word(m))) {
                     m_passed[size_t(m) / 64] |= quint64(1) << (m % 64);
                     ++group.shown;
@@ -207,13 +206,6 @@ FoundWords::Row FoundWords::RowAt(qsizetype row) const
     if (offset == 0)
         return {shown.group, -1};
     return {shown.group, ShownMatch(m_groups[size_t(shown.group)], offset - 1)};
-}
-
-qsizetype FoundWords::HeaderRow(qsizetype group) const
-{
-    const auto found = std::lower_bound(m_shownGroups.begin(), m_shownGroups.end(), group,
-        [](const Shown &shown, qsizetype g) { return shown.group < g; });
-    return found != m_shownGroups.end() && found->group == group ? found->firstRow : -1;
 }
 
 qsizetype FoundWords::ShownMatch(const Group &group, qsizetype k) const

@@ -3,7 +3,6 @@
 #include "line_bits.h"
 #include "line_store.h"
 
-#include <QString>
 #include <QStringView>
 
 #include <algorithm>
@@ -48,23 +47,20 @@ public:
     // Shows the words of `from` to `to` units that hold each of `letters` at least as often as
     // `letters` does, case ignored. The whole range and no letters show every word.
     void SetFilter(qsizetype from, qsizetype to, QStringView letters);
-    qsizetype From() const { return m_from; }
-    qsizetype To() const { return m_to; }
-    const QString &Letters() const { return m_letters; }
     // Whether the filter can hide a word: a narrower range or some letters.
     bool IsFiltered() const;
     qsizetype ShownCount() const { return m_shownCount; }
 
     qsizetype RowCount() const { return m_rowCount; }
     Row RowAt(qsizetype row) const;
-    // The row of a group's header, or -1 when the group shows no word.
-    qsizetype HeaderRow(qsizetype group) const;
 
     LineView Word(qsizetype match) const
     {
         const quint32 start = m_starts[size_t(match)];
         return m_text.At(start, LengthOf(match), IsWide(start));
     }
+    // Where the match's text started in the store it was listed from (LineStore::Start).
+    qsizetype Start(qsizetype match) const { return m_starts[size_t(match)]; }
     qsizetype LengthOf(qsizetype match) const;
 
     // Calls f(group, word) for every shown word, in the list's order.
@@ -100,7 +96,7 @@ private:
 
     qsizetype m_from = 0;
     qsizetype m_to = 0;
-    QString m_letters;
+    bool m_anyLetters = false;
     // With letters to hold: one bit per match that holds them, and the bits set before each
     // 64 matches, so that the k-th shown word is found without a list of them.
     std::vector<quint64> m_passed;

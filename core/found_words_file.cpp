@@ -1,12 +1,12 @@
 #include "found_words_file.h"
 
+#include "file_access.h"
 #include "windows1251.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QStringEncoder>
+
+#include <new>
 
 namespace {
 
@@ -79,21 +79,64 @@ SaveProblem Finish(ChunkWriter &writer)
     return writer.Problem();
 }
 
-// What the system refused, told from the device's error and from the path.
-SaveProblem Classify(const QFileDevice &file, const QString &path)
+// The device the words are written to: the new file, which remembers why a write failed.
+class ReplacingDevice final : public QIODevice
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return SaveProblem::IsDirectory;
-    if (!info.absoluteDir().exists())
+public:
+    explicit ReplacingDevice(ReplacingFile &file) : m_file(file)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    FileError Error() const { return m_error; }
+    const QString &Reason() const { return m_reason; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_error = m_file.Write(QByteArrayView(data, size), m_reason);
+        return m_error == FileError::None ? size : -1;
+    }
+
+private:
+    ReplacingFile &m_file;
+    FileError m_error = FileError::None;
+    QString m_reason;
+};
+
+SaveProblem ProblemOf(FileError error)
+{
+    switch (error) {
+    case FileError::None:
+        return SaveProblem::None;
+    case FileError::NotFound:
         return SaveProblem::FolderNotFound;
-    // The file is first written beside the final one under a name a few characters longer.
-    if (QFile::encodeName(info.fileName()).size() + 7 > 255)
-        return SaveProblem::NameTooLong;
-    if (file.error() == QFileDevice::PermissionsError || (info.exists() && !info.isWritable()))
+    case FileError::NoPermission:
         return SaveProblem::NoPermission;
-    if (file.error() == QFileDevice::ResourceError)
+    case FileError::IsDirectory:
+        return SaveProblem::IsDirectory;
+    case FileError::IsFifo:
+        return SaveProblem::IsFifo;
+    case FileError::IsDevice:
+        return SaveProblem::IsDevice;
+    case FileError::IsSocket:
+        return SaveProblem::IsSocket;
+    case FileError::NotRegularFile:
+        return SaveProblem::NotRegularFile;
+    case FileError::LinkLoop:
+        return SaveProblem::LinkLoop;
+    case FileError::NameTooLong:
+        return SaveProblem::NameTooLong;
+    case FileError::OutOfMemory:
+        return SaveProblem::OutOfMemory;
+    case FileError::DiskFull:
         return SaveProblem::DiskFull;
+    case FileError::ReadError:
+    case FileError::WriteError:
+    case FileError::Other:
+        break;
+    }
     return SaveProblem::WriteError;
 }
 
@@ -130,20 +173,29 @@ SaveResult SaveFile(const QString &path, const std::function<SaveProblem(QIODevi
 {
     SaveResult result;
     result.path = path;
-    QSaveFile file(path);
-    SaveProblem problem = SaveProblem::None;
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly)) {
-        problem = Classify(file, path);
-    } else {
-        problem = write(file);
-        if (problem == SaveProblem::WriteError || (problem == SaveProblem::None && !file.commit()))
-            problem = Classify(file, path);
-    }
-    if (problem != SaveProblem::None) {
+    try {
+        ReplacingFile file;
+        QString reason;
+        FileError error = file.Open(path, reason);
+        SaveProblem problem = SaveProblem::None;
+        if (error == FileError::None) {
+            ReplacingDevice device(file);
+            problem = write(device);
+            if (problem == SaveProblem::WriteError) {
+                error = device.Error();
+                reason = device.Reason();
+            } else if (problem == SaveProblem::None) {
+                error = file.Commit(reason);
+            }
+        }
+        if (error != FileError::None)
+            problem = ProblemOf(error);
         result.problem = problem;
         if (problem == SaveProblem::WriteError)
-            result.systemReason = file.errorString();
-        file.cancelWriting();
+            result.systemReason = reason;
+    } catch (const std::bad_alloc &) {
+        // The new file, if any, is gone with `file`.
+        result.problem = SaveProblem::OutOfMemory;
     }
     return result;
 }

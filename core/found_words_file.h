@@ -13,10 +13,16 @@ enum class SaveProblem {
     None,
     NoPermission,
     IsDirectory,
+    IsFifo,
+    IsDevice,
+    IsSocket,
+    NotRegularFile, // something else that is not a file
     FolderNotFound,
     NameTooLong,
-    DiskFull,
+    LinkLoop,
+    DiskFull, // no room, no free inodes or over a quota
     NotInCodePage, // a word has a character that Windows-1251 lacks
+    OutOfMemory,
     WriteError, // see systemReason
 };
 
@@ -41,5 +47,6 @@ SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QStr
 SaveProblem WriteDictionary(QIODevice &device, const FoundWords &words);
 
 // Writes the file at `path` through `write`, whole or not at all: unless the new file is
-// complete, an earlier file of that name stays as it was and nothing else is left behind.
+// complete, an earlier file of that name stays as it was and nothing else is left behind. Only a
+// regular file is replaced. Never throws: running out of memory is SaveProblem::OutOfMemory.
 SaveResult SaveFile(const QString &path, const std::function<SaveProblem(QIODevice &)> &write);

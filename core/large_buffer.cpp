@@ -15,7 +15,13 @@ bool PrepareLargeBuffers(
         if (AdviseLargePages(buffer.data, buffer.capacity))
             worthIt.push_back(buffer);
     }
-    const int parts = std::max(threads, 1);
+    // A thread is worth its start only for tens of megabytes; a small load makes none.
+    constexpr std::uintptr_t leastPerThread = std::uintptr_t(32) << 20;
+    std::uintptr_t total = 0;
+    for (const LargeBuffer &buffer : worthIt)
+        total += std::min(buffer.used, buffer.capacity);
+    const int parts
+        = int(std::clamp<std::uintptr_t>(total / leastPerThread, 1, std::uintptr_t(std::max(threads, 1))));
     std::atomic<bool> stopped{false};
     // Part 0's share of all, for the progress.
     std::uintptr_t share = 0;

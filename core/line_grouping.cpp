@@ -143,7 +143,8 @@ public:
           m_starts(store.m_starts.constData())
     { }
 
-    bool Run(std::vector<std::unique_ptr<SlotCounts>> counted);
+    bool Run(
+        std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
 
 private:
     // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
@@ -450,7 +451,8 @@ bool LineGrouping::Mark(int part)
     return true;
 }
 
-bool LineGrouping::Run(std::vector<std::unique_ptr<SlotCounts>> counted)
+bool LineGrouping::Run(
+    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
 {
     if (m_n == 0)
         return true;
@@ -471,10 +473,13 @@ bool LineGrouping::Run(std::vector<std::unique_ptr<SlotCounts>> counted)
     // most lines that way; only the lines of shared slots are looked at again.
     {
         std::vector<std::unique_ptr<SlotCounts>> counts = std::move(counted);
-        if (counts.empty()) {
+        const bool countHere = counts.empty();
+        if (countHere) {
             const int slotBits = SlotBits(m_n, m_parts);
             counts.resize(size_t(m_parts));
             if (!inParts([&](int part) {
+                    if (partStarted)
+                        partStarted(part);
                     counts[size_t(part)] = std::make_unique<SlotCounts>(slotBits, GoOn(part));
                     return !counts[size_t(part)]->Stopped() && CountSlots(part, *counts[size_t(part)]);
                 }))
@@ -482,6 +487,8 @@ bool LineGrouping::Run(std::vector<std::unique_ptr<SlotCounts>> counted)
         }
         const size_t pairs = counts[0]->Pairs();
         RunParts(m_parts, [&](int part) {
+            if (partStarted && !countHere)
+                partStarted(part);
             const size_t from = pairs / size_t(m_parts) * size_t(part);
             const size_t to = part + 1 == m_parts ? pairs : pairs / size_t(m_parts) * size_t(part + 1);
             for (size_t other = 1; other < counts.size(); ++other)
@@ -545,7 +552,7 @@ bool LineGrouping::Run(std::vector<std::unique_ptr<SlotCounts>> counted)
 
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
     const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
-    std::vector<std::unique_ptr<SlotCounts>> counted)
+    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
 {
-    return LineGrouping(store, signatures, keepGoing, counts, threads).Run(std::move(counted));
+    return LineGrouping(store, signatures, keepGoing, counts, threads).Run(std::move(counted), partStarted);
 }

@@ -16,6 +16,10 @@ class SlotCounts;
 // about n log n comparisons whatever the input. False when `keepGoing`, told now and then on
 // this thread how much is done (0 to 1), says to stop. `counted`, when given, are every line's
 // hash already counted (SlotBits tables, any number), which is the grouping's first step.
+// Every thread catches what it throws and all are joined; what one threw (running out of memory)
+// is thrown again here. `partStarted`, for tests, is called on each thread as it starts its
+// part (part 0 on this one).
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
     const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
-    std::vector<std::unique_ptr<SlotCounts>> counted = {});
+    std::vector<std::unique_ptr<SlotCounts>> counted = {},
+    const std::function<void(int part)> &partStarted = {});

@@ -131,14 +131,6 @@ qsizetype LineStore::IndexOf(QStringView word) const
     return -1;
 }
 
-void LineStore::Append(QStringView line)
-{
-    LineSignature signature = SignatureOf(line);
-    if (IndexOf(line) < 0)
-        signature.bits |= LineSignature::FirstOfClass;
-    AppendWithSignature(line, signature);
-}
-
 void LineStore::AppendNew(QStringView line)
 {
     Q_ASSERT(IndexOf(line) < 0);
@@ -292,6 +284,7 @@ bool LineStoreBuilder::Reserve(
 {
     qsizetype lines = 0;
     qsizetype units = 0;
+    qsizetype end = 0; // of the last part's text: no line starts or ends after it
     for (const Part &part : parts) {
         lines += part.lines;
         units += part.units;
@@ -384,8 +377,8 @@ bool LineStoreBuilder::Full() const
         m_writers.begin(), m_writers.end(), [](const LineWriter &writer) { return writer.Full(); });
 }
 
-std::optional<LineStore> LineStoreBuilder::Finish(
-    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads)
+std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(double done)> &keepGoing,
+    GroupingCounts *counts, int threads, const std::function<void(int part)> &partStarted)
 {
     Q_ASSERT(Full());
     for (LineWriter &writer : m_writers)
@@ -403,7 +396,8 @@ std::optional<LineStore> LineStoreBuilder::Finish(
             signature.hash = *m_everyHash;
         counted.clear(); // counted for other hashes
     }
-    if (!MarkFirstOfClass(store, store.m_signatures.data(), keepGoing, counts, threads, std::move(counted))
+    if (!MarkFirstOfClass(
+            store, store.m_signatures.data(), keepGoing, counts, threads, std::move(counted), partStarted)
         || (keepGoing && !keepGoing(1)))
         return std::nullopt;
     return store;

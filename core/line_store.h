@@ -60,7 +60,8 @@ public:
             return OddLine(i);
         return LineView::Narrow(TextAt(start), qsizetype(m_starts[i + 1]) - start);
     }
-    // Where line i's text starts, for LineText::At.
+    // Where line i's text starts, for LineText::At. Lines keep their text in line order: no line
+    // starts before an earlier one.
     qsizetype Start(qsizetype i) const { return m_starts[i]; }
     bool IsWide(qsizetype i) const { return m_signatures[i].Has(LineSignature::Wide); }
     const LineSignature &Signature(qsizetype i) const { return m_signatures[i]; }
@@ -69,9 +70,7 @@ public:
     // Index of the first line equal to `word` under CompareWords, or -1.
     qsizetype IndexOf(QStringView word) const;
 
-    void Append(QStringView line);
-    // Appends a line that the caller knows no line of the store equals: one pass over the
-    // signatures fewer.
+    // Appends a line that the caller knows no line of the store equals.
     void AppendNew(QStringView line);
     void Remove(qsizetype i);
 
@@ -80,15 +79,14 @@ public:
     // store nor the holder of the text has to copy it.
     LineText ShareText();
 
-    // Bytes of text held, garbage included; the garbage alone.
+    // Bytes of text held, the text of removed lines included until a compaction.
     qsizetype TextUnits() const { return m_text.size() + m_tail.size(); }
-    qsizetype GarbageUnits() const { return m_garbage; }
-    // Bytes the text buffer has room for.
-    qsizetype TextCapacity() const { return m_text.capacity(); }
 
 private:
     friend class LineStoreBuilder;
     friend class LineGrouping;
+    // The tests' view of the buffers' room (tests/store_lines.h).
+    friend struct LineStoreProbe;
 
     static constexpr qsizetype NoTail = std::numeric_limits<qsizetype>::max();
     // Where a wide line's units are in the side store: the eight bytes its text holds.
@@ -137,6 +135,8 @@ class SlotCounts;
 
 // The most bytes of text a store holds: starts are 32-bit.
 inline constexpr qint64 LineStoreMaxUnits = std::numeric_limits<quint32>::max();
+// The most lines a store holds: a view numbers its rows with an int.
+inline constexpr qint64 LineStoreMaxLines = std::numeric_limits<int>::max();
 
 // Writes the lines of one part of a store being built, with no allocation per line: the bytes of
 // each line go straight into the text buffer, then the line ends and gets its signature. A part
@@ -230,9 +230,12 @@ public:
 
     // The store, with the lines equal as words grouped into classes on `threads` threads;
     // nothing when `keepGoing`, told now and then (on this thread) how much of that is done
-    // (0 to 1), says to stop.
+    // (0 to 1), says to stop. Every thread catches what it throws and is joined; then running
+    // out of memory on any of them throws std::bad_alloc here. `partStarted`, for tests, is
+    // called on each thread as it starts its part of the grouping (part 0 on this one).
     std::optional<LineStore> Finish(const std::function<bool(double done)> &keepGoing = {},
-        GroupingCounts *counts = nullptr, int threads = 1);
+        GroupingCounts *counts = nullptr, int threads = 1,
+        const std::function<void(int part)> &partStarted = {});
 
 private:
     LineStore m_store;

@@ -105,6 +105,11 @@ int MatchedLines::NextMarkedRow(int row, bool forward) const
     return (row + (forward ? 1 : rows - 1)) % rows;
 }
 
+std::optional<LineView> MatchedLines::WholeText(int row) const
+{
+    return m_dictionary->Line(LineOfRow(row));
+}
+
 void MatchedLines::List()
 {
     m_lines.clear();

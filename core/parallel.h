@@ -26,9 +26,9 @@ template <typename Work> void RunParts(int parts, const Work &work)
         threads.reserve(size_t(parts > 1 ? parts - 1 : 0));
         for (; next < parts; ++next)
             threads.emplace_back(guarded, next);
-    } catch (const std::system_error &) {
-        // No more threads to be had: this one does the rest.
-    } catch (const std::bad_alloc &) { }
+    } catch (const std::exception &) {
+        // No more threads to be had (or no memory for one): this one does the rest.
+    }
     guarded(0);
     for (int part = next; part < parts; ++part)
         guarded(part);

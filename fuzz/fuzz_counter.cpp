@@ -106,13 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString word = parts.front();
     QStringList lines(parts.begin() + 1, parts.end());
 
-    // The dictionary as the window keeps it: loaded at once, then typed in one by one, then a
-    // line removed; the model keeps its own line summaries through all of that.
+    // The dictionary as the window keeps it: loaded at once, then typed in one by one (a word
+    // already there is refused), then a line removed; the model keeps its own line summaries
+    // through all of that.
     Dictionary model;
     const qsizetype loaded = lines.size() / 2;
     model.ReplaceAll(lines.first(loaded));
-    for (qsizetype i = loaded; i < lines.size(); ++i)
-        model.Add(lines[i]);
+    const QStringList typed = lines.sliced(loaded);
+    lines.resize(loaded);
+    for (const QString &line : typed) {
+        const bool absent = FirstEqual(line, lines) < 0;
+        Require(model.AddIfAbsent(line) == absent, "a word already there is refused");
+        if (absent)
+            lines.append(line);
+    }
     Require(model.IndexOf(word) == FirstEqual(word, lines), "the model finds the first equal line");
     if (!lines.isEmpty()) {
         const qsizetype removed = qsizetype(size % size_t(lines.size()));

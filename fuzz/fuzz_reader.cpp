@@ -2,8 +2,8 @@
 // accepts exactly the files of letters and CR LF pairs and the lines of an accepted file give its
 // bytes back, and in every other reading (UTF-8, LF lines) it gives what a plain statement of
 // that reading gives: the same lines, or a refusal at the same byte.
-// Inputs stay far below the reader's 64 KiB decoding step (a padded input costs a hundred times
-// more under the fuzzer's instrumentation); the step boundaries are covered by test_dictionary_file.
+// Inputs stay far below the reader's 256 KiB pieces (a padded input costs a hundred times
+// more under the fuzzer's instrumentation); the piece boundaries are covered by test_dictionary_file.
 
 #include "check.h"
 #include "dictionary_file.h"

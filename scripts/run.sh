@@ -6,10 +6,6 @@ build=${SLOVAR_BUILD_DIR:-$root/build}
 
 "$root/scripts/build.sh"
 program="$build/ui/slovar"
-if [ ! -x "$program" ]; then
-    echo "Built the core; the window is not part of this build yet."
-    exit 0
-fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     echo "Built $program, but there is no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
     echo "Run it from a desktop session, or under Xvfb: xvfb-run $program" >&2

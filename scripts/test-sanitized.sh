@@ -19,5 +19,8 @@ cmake -S "$root" -B "$build" -G Ninja \
 cmake --build "$build" --parallel "$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+# Instrumented, the reader's 20,000 random parses take about four minutes on two busy cores: more
+# than QtTest's five minutes a function once other work shares them. CTest's own limit stays.
+export QTEST_FUNCTION_TIMEOUT=590000
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"

@@ -3,6 +3,7 @@
 #include "line_bits.h"
 #include "line_store.h"
 
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <initializer_list>
@@ -24,4 +25,30 @@ inline LineBits Bits(qsizetype size, std::initializer_list<qsizetype> set)
     for (qsizetype i : set)
         bits.Set(i);
     return bits;
+}
+
+// A random word of up to four units from a few letters, case variants among them, so that
+// repeats and words equal but for case are common; sometimes empty.
+inline QString RandomWord(QRandomGenerator &random)
+{
+    static const QString alphabet = u"аАбБёЁкzZ"_qs;
+    QString word;
+    const int length = random.bounded(5);
+    for (int i = 0; i < length; ++i)
+        word.append(alphabet[random.bounded(int(alphabet.size()))]);
+    return word;
+}
+
+// What the tests read of a store's buffers that the program itself never asks.
+struct LineStoreProbe
+{
+    // Bytes the text buffer has room for.
+    static qsizetype TextCapacity(const LineStore &store) { return store.m_text.capacity(); }
+    // Bytes of text the store holds for lines it no longer has (until a compaction).
+    static qsizetype Garbage(const LineStore &store) { return store.m_garbage; }
+};
+
+inline qsizetype GarbageUnits(const LineStore &store)
+{
+    return LineStoreProbe::Garbage(store);
 }

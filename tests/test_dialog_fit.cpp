@@ -1,6 +1,7 @@
 #include "UMain.h"
 #include "application.h"
 #include "ready_dictionaries.h"
+#include "screen_fit.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -70,12 +71,12 @@ private slots:
                 if (button->isVisible())
                     QVERIFY(screen.contains(QRect(button->mapToGlobal(QPoint()), button->size())));
             }
-            auto *sidebar = dialog->findChild<QListView *>(u"sidebar"_qs);
+            const auto [sidebar, files, splitter] = PartsOf(*dialog);
+            QVERIFY(sidebar && files && splitter);
             for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
                 const QString entry = sidebar->model()->index(row, 0).data().toString();
                 QVERIFY2(TextWidth(sidebar, entry, true) <= sidebar->viewport()->width(), qPrintable(entry));
             }
-            auto *files = dialog->findChild<QTreeView *>(u"treeView"_qs);
             const QHeaderView *header = files->header();
             if (!ready.isEmpty()) {
                 for (const QFileInfo &file : QDir(ready).entryInfoList(QDir::Files)) {

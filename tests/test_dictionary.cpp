@@ -1,10 +1,12 @@
 #include "dictionary.h"
+#include "display_text.h"
 #include "store_lines.h"
+#include "words.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-namespace { } // namespace
+#include <utility>
 
 class TestDictionary : public QObject
 {
@@ -14,8 +16,11 @@ private slots:
     void addKeepsOrderAndText()
     {
         Dictionary d;
-        d.Add(u"кот"_qs);
-        d.Add(u"Дом"_qs);
+        QSignalSpy inserted(&d, &Dictionary::rowsInserted);
+        QVERIFY(d.AddIfAbsent(u"кот"_qs));
+        QVERIFY(d.AddIfAbsent(u"Дом"_qs));
+        QVERIFY(!d.AddIfAbsent(u"КОТ"_qs));
+        QCOMPARE(inserted.size(), 2);
         QCOMPARE(d.Count(), 2);
         QCOMPARE(d.Line(0), u"кот"_qs);
         QCOMPARE(d.Line(1), u"Дом"_qs);
@@ -66,7 +71,7 @@ private slots:
     void replaceAllIsOneReset()
     {
         Dictionary d;
-        d.Add(u"старое"_qs);
+        d.AddIfAbsent(u"старое"_qs);
         d.SetMarks(Bits(1, {0}));
         QSignalSpy reset(&d, &Dictionary::modelReset);
         QSignalSpy inserted(&d, &Dictionary::rowsInserted);
@@ -113,7 +118,7 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("shown");
-        const qsizetype n = Dictionary::DisplayLength;
+        const qsizetype n = DisplayLength;
         const QString ellipsis(QChar(0x2026));
         QTest::newRow("short") << u"Кот"_qs << u"Кот"_qs;
         QTest::newRow("empty") << QString() << QString();
@@ -133,18 +138,61 @@ private slots:
         Dictionary d;
         d.ReplaceAll({u"до"_qs, line});
         QCOMPARE(d.data(d.index(1)).toString(), shown);
-        QCOMPARE(d.data(d.index(1), Dictionary::WholeTextRole).toString(), line);
-        QCOMPARE(d.data(d.index(0), Dictionary::WholeTextRole).toString(), u"до"_qs);
+        QCOMPARE(d.WholeText(1).value(), line);
+        QCOMPARE(d.WholeText(0).value(), u"до"_qs);
     }
 
     void invalidIndexGivesNothing()
     {
         Dictionary d;
-        d.Add(u"кот"_qs);
+        d.AddIfAbsent(u"кот"_qs);
         QVERIFY(!d.data(d.index(5)).isValid());
         QVERIFY(!d.data(QModelIndex()).isValid());
-        QVERIFY(!d.data(d.index(5), Dictionary::WholeTextRole).isValid());
+        QVERIFY(!d.data(d.index(5), Dictionary::MarkedRole).isValid());
         QCOMPARE(d.rowCount(d.index(0)), 0);
+    }
+
+    void editionChangesWithTheLinesOnly()
+    {
+        Dictionary d;
+        quint64 edition = d.Edition();
+        const auto changed = [&] { return std::exchange(edition, d.Edition()) != edition; };
+        d.ReplaceAll({u"кот"_qs, u"ток"_qs});
+        QVERIFY(changed());
+        d.SetMarks(Bits(2, {1}));
+        d.UnmarkAll();
+        QVERIFY(!changed());
+        QVERIFY(!d.AddIfAbsent(u"Кот"_qs));
+        QVERIFY(!changed());
+        QVERIFY(d.AddIfAbsent(u"кит"_qs));
+        QVERIFY(changed());
+        d.ShareText();
+        QVERIFY(!changed());
+        d.Delete(0);
+        QVERIFY(changed());
+        d.Clear();
+        QVERIFY(changed());
+    }
+
+    // A listed word's line: while nothing has changed, the line its text starts at, found with
+    // no look at the words (the word given is not even in the dictionary); after a change, the
+    // first line equal to the word.
+    void listedWordsFindTheirLine()
+    {
+        Dictionary d;
+        d.ReplaceAll({QString(), u"кот"_qs, QString(), QString(), u"Кот"_qs, u"ток"_qs});
+        const quint64 edition = d.Edition();
+        for (qsizetype line : {1, 4, 5})
+            QCOMPARE(d.LineOfListedWord(edition, d.Store().Start(line), u"лес"), line);
+        d.ShareText(); // lines added from here on go to a text of their own
+        d.AddIfAbsent(u"лес"_qs);
+        QCOMPARE(d.LineOfListedWord(d.Edition(), d.Store().Start(6), u"-"), 6);
+
+        const qsizetype start = d.Store().Start(5);
+        d.Delete(0);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"ТОК"), 4);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"кот"), 0);
+        QCOMPARE(d.LineOfListedWord(edition, start, u"дом"), -1);
     }
 
     void snapshotIsUnaffectedByLaterChanges()
@@ -153,7 +201,7 @@ private slots:
         d.ReplaceAll({u"кот"_qs, u"дом"_qs});
         const LineStore snapshot = d.Store();
         d.Delete(0);
-        d.Add(u"лес"_qs);
+        d.AddIfAbsent(u"лес"_qs);
         QCOMPARE(LinesOf(snapshot), QStringList({u"кот"_qs, u"дом"_qs}));
         QCOMPARE(snapshot.Signature(0).hash, SignatureOf(u"КОТ").hash);
         QCOMPARE(LinesOf(d.Store()), QStringList({u"дом"_qs, u"лес"_qs}));

@@ -1,6 +1,7 @@
 #include "dictionary_file.h"
 #include "refusal.h"
 #include "store_lines.h"
+#include "test_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,7 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -203,17 +208,39 @@ const BigDictionary &MultiChunkDictionary()
     return big;
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
+// Windows-1251 bytes with CR LF line ends as the other readings expect them.
+QByteArray InFormat(QByteArray bytes, TextFormat format)
 {
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
+    if (format.lfLines)
+        bytes.replace(CrLf, "\n");
+    if (format.utf8)
+        bytes = QString(QStringDecoder("windows-1251")(bytes)).toUtf8();
+    return bytes;
+}
+
+// The same words with other letters: every line keeps its length in bytes.
+QByteArray OtherLetters(QByteArray bytes)
+{
+    for (char &c : bytes) {
+        if (uchar(c) >= 0xC0)
+            c = char(0xC0 + (uchar(c) - 0xC0 + 7) % 64);
+    }
+    return bytes;
+}
+
+// Where the parser, fed all the data at once, refuses it: line 0 when it does not.
+InvalidByte ParserRefusal(QByteArrayView bytes, TextFormat format)
+{
+    DictionaryParser parser(format, 0, 1, -1);
+    parser.Feed(bytes.first(DataLength(bytes)));
+    return parser.WantsMore() ? InvalidByte() : parser.Invalid();
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(TextFormat)
 Q_DECLARE_METATYPE(FileError)
+Q_DECLARE_METATYPE(FileProblem)
 
 class TestDictionaryFile : public QObject
 {
@@ -414,7 +441,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
-        QCOMPARE(CheckDictionaryFile(path), valid);
+        QCOMPARE(ReadDictionaryFile(path).IsValid(), valid);
     }
 
     void readFile_data() { parse_data(); }
@@ -432,7 +459,7 @@ private slots:
         const Parsed read = Read(path);
         QCOMPARE(read.valid, valid);
         QCOMPARE(read.lines, lines);
-        QCOMPARE(CheckDictionaryFile(path), valid);
+        QCOMPARE(ReadDictionaryFile(path).IsValid(), valid);
     }
 
     void readMultiChunkFile()
@@ -448,7 +475,7 @@ private slots:
         QCOMPARE(read.lines.size(), big.Lines().size());
         QCOMPARE(read.lines, big.Lines());
         QCOMPARE(read.lines, Parse(big.Bytes()).lines);
-        QVERIFY(CheckDictionaryFile(path));
+        QVERIFY(ReadDictionaryFile(path).IsValid());
     }
 
     void whereTheFileStopsBeingValid_data()
@@ -802,36 +829,264 @@ private slots:
         QCOMPARE(change, u"replaced"_qs);
     }
 
-    // More text than a store holds is refused for that while counting, before the store is
-    // sized; with the store's limit lowered, as a file of 4 GiB takes long to count.
+    // Another program writes through a shared mapping whose pages it had written before: the
+    // file keeps its size and its times, and only its bytes tell. The second pass reads what
+    // the first one did, piece for piece, or the load ends with the "changed" error.
+    void writerThatKeepsTheTimes_data()
+    {
+        QTest::addColumn<bool>("mapped"); // a file through a shared mapping, or bytes in memory
+        QTest::addColumn<int>("threads");
+        QTest::newRow("bytes in memory, one thread") << false << 1;
+        QTest::newRow("bytes in memory, two threads") << false << 2;
+        QTest::newRow("a file through a shared mapping, one thread") << true << 1;
+        QTest::newRow("a file through a shared mapping, two threads") << true << 2;
+    }
+
+    void writerThatKeepsTheTimes()
+    {
+        QFETCH(bool, mapped);
+        QFETCH(int, threads);
+        const QByteArray before = MultiChunkDictionary().Bytes();
+        const QByteArray after = OtherLetters(before);
+        // The last pieces change once the second pass has read its first piece.
+        const qsizetype from = 3 * DictionaryFileChunkSize;
+        QByteArray bytes = before; // changed in place: the same size, no time
+        bytes.detach();
+        char *target = bytes.data();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        int fd = -1;
+        void *map = MAP_FAILED;
+        const auto unmap = qScopeGuard([&] {
+            if (map != MAP_FAILED)
+                ::munmap(map, size_t(before.size()));
+            if (fd >= 0)
+                ::close(fd);
+        });
+        struct stat stamped
+        {
+        };
+        if (mapped) {
+            WriteFile(path, before);
+            fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            QVERIFY(fd >= 0);
+            map = ::mmap(nullptr, size_t(before.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            QVERIFY(map != MAP_FAILED);
+            target = static_cast<char *>(map);
+            // Every page written once: the writes during the read change no time.
+            for (qsizetype at = 0; at < before.size(); at += 512)
+                target[at] = before[at];
+            QCOMPARE(::fstat(fd, &stamped), 0);
+        }
+        std::mutex mutex;
+        bool changed = false;
+        ReadOptions options;
+        options.threads = threads;
+        options.pieceRead = [&](qint64) {
+            const std::lock_guard lock(mutex);
+            if (!changed)
+                std::memcpy(target + from, after.constData() + from, size_t(after.size() - from));
+            changed = true;
+        };
+        const DictionaryFile read
+            = mapped ? ReadDictionaryFile(path, {}, options) : ParseDictionaryBytes(bytes, options);
+        QVERIFY(changed);
+        if (mapped) {
+            struct stat now
+            {
+            };
+            QCOMPARE(::fstat(fd, &now), 0);
+            if (now.st_mtim.tv_nsec != stamped.st_mtim.tv_nsec || now.st_mtim.tv_sec != stamped.st_mtim.tv_sec
+                || now.st_ctim.tv_nsec != stamped.st_ctim.tv_nsec
+                || now.st_ctim.tv_sec != stamped.st_ctim.tv_sec)
+                qWarning("the system changed the file's times: they alone tell the change here");
+        }
+        // One thread reads the changed pieces after the change. Two may have read them before
+        // it, and then have the data as it was throughout.
+        if (threads == 1 || read.problem == FileProblem::Changed) {
+            QCOMPARE(read.problem, FileProblem::Changed);
+            QCOMPARE(read.lines.Count(), 0);
+        } else {
+            QCOMPARE(read.problem, FileProblem::None);
+            QCOMPARE(LinesOf(read.lines), MultiChunkDictionary().Lines());
+        }
+    }
+
+    // The first pass refuses a file at the very byte the parser refuses, told as the parser
+    // tells it, wherever the byte falls: within a step of the quick check, across two, at a
+    // piece's end, in every reading.
+    void refusedWhereTheParserRefuses_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::newRow("ordinary") << Ordinary;
+        QTest::newRow("Windows-1251, LF") << Windows1251Lf;
+        QTest::newRow("UTF-8, CR LF") << Utf8CrLf;
+        QTest::newRow("UTF-8, LF") << Utf8Lf;
+    }
+
+    void refusedWhereTheParserRefuses()
+    {
+        QFETCH(TextFormat, format);
+        // The first two pieces and a little more, up to a line's end.
+        const QByteArray &whole = MultiChunkDictionary().Bytes();
+        const QByteArray clean
+            = InFormat(whole.left(whole.indexOf(CrLf, 2 * DictionaryFileChunkSize + 1000) + 2), format);
+        QVERIFY(ParseDictionaryBytes(clean, format).IsValid());
+        const QList<QByteArray> spoilers
+            = {"7", " ", "\r", "\n", "\r\r\n", "\n\r", "\x98", "\xBA", "\xD0", "\xD0\x41", "\xD1\x92",
+                "\xD0\x80", "\xE0\xB8\x81", "\xEF\xBB\xBF", QByteArray(1, '\0'), "\xA8", "\xD0\x81"};
+        const qsizetype piece = DictionaryFileChunkSize;
+        QList<qsizetype> places = {0, 1, 62, 63, 64, 65, piece - 9, piece - 2, piece - 1, piece, piece + 1,
+            2 * piece - 1, clean.size() - 2, clean.size() - 1};
+        QRandomGenerator random(2601);
+        for (int i = 0; i < 4; ++i)
+            places.append(qsizetype(random.bounded(quint64(clean.size()))));
+        int refused = 0;
+        for (const QByteArray &spoiler : spoilers) {
+            for (const qsizetype at : places) {
+                QByteArray bytes = clean;
+                bytes.replace(at, spoiler.size(), spoiler);
+                const InvalidByte expected = ParserRefusal(bytes, format);
+                const DictionaryFile read = ParseDictionaryBytes(bytes, format);
+                const QByteArray where = QByteArray::number(at) + " " + spoiler.toHex();
+                if (expected.line == 0) {
+                    QVERIFY2(read.IsValid(), where.constData());
+                    continue;
+                }
+                QVERIFY2(read.problem == FileProblem::InvalidText, where.constData());
+                QCOMPARE(read.invalid.offset, expected.offset);
+                QCOMPARE(read.invalid.line, expected.line);
+                QCOMPARE(read.invalid.byte, expected.byte);
+                QCOMPARE(read.invalid.previous, expected.previous);
+                QCOMPARE(read.invalid.following, expected.following);
+                QCOMPARE(read.invalid.decodable, expected.decodable);
+                QCOMPARE(read.invalid.character, expected.character);
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 200);
+    }
+
+    // A refused file costs no store: the refusal comes while the progress is still counting,
+    // before the store is sized, wherever the refused byte is.
+    void refusedBeforeTheStoreIsSized_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::addColumn<qsizetype>("at");
+        const qsizetype size = MultiChunkDictionary().Bytes().size();
+        for (const auto &[name, format] : {std::pair{"ordinary", Ordinary}, std::pair{"UTF-8, LF", Utf8Lf}}) {
+            QTest::addRow("%s, the first byte", name) << format << qsizetype(0);
+            QTest::addRow("%s, in the third piece", name) << format << 2 * DictionaryFileChunkSize + 5;
+            QTest::addRow("%s, the last byte", name) << format << size - 1;
+        }
+    }
+
+    void refusedBeforeTheStoreIsSized()
+    {
+        QFETCH(TextFormat, format);
+        QFETCH(qsizetype, at);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        bytes[at] = '1';
+        bytes = InFormat(bytes, format);
+        const qsizetype offset = bytes.indexOf('1');
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, bytes);
+        ReadOptions options;
+        options.format = format;
+        qint64 furthest = 0;
+        const DictionaryFile read = ReadDictionaryFile(
+            path,
+            [&](qint64 done, qint64) {
+                furthest = std::max(furthest, done);
+                return true;
+            },
+            options);
+        QCOMPARE(read.problem, FileProblem::InvalidText);
+        QCOMPARE(read.invalid.offset, qint64(offset));
+        QCOMPARE(read.invalid.line, qint64(bytes.left(offset).count('\n') + 1));
+        QVERIFY2(furthest <= bytes.size() / 10, qPrintable(QString::number(furthest))); // counting
+    }
+
+    // Memory that runs out on any of the threads grouping the equal lines ends the read as out
+    // of memory, every thread joined, never the program.
+    void memoryRunsOutWhileGrouping_data()
+    {
+        QTest::addColumn<int>("failing"); // the part whose thread runs out; -1 for every part
+        QTest::newRow("on the calling thread, a helper still grouping") << 0;
+        QTest::newRow("on the helper") << 1;
+        QTest::newRow("on both") << -1;
+    }
+
+    void memoryRunsOutWhileGrouping()
+    {
+        QFETCH(int, failing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        WriteFile(path, MultiChunkDictionary().Bytes());
+        std::mutex mutex;
+        QSet<int> started;
+        ReadOptions options;
+        options.threads = 2;
+        options.groupingPart = [&](int part) {
+            {
+                const std::lock_guard lock(mutex);
+                started.insert(part);
+            }
+            if (failing < 0 || part == failing)
+                throw std::bad_alloc();
+        };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+        QCOMPARE(read.problem, FileProblem::OutOfMemory);
+        QCOMPARE(read.lines.Count(), 0);
+        QCOMPARE(started, (QSet<int>{0, 1})); // a helper grouped a part
+        options.groupingPart = {};
+        QVERIFY(ReadDictionaryFile(path, {}, options).IsValid());
+    }
+
+    // More text or more lines than a store holds are refused for that while counting, before
+    // the store is sized, each with a problem of its own; with the store's limits lowered, as a
+    // file of 4 GiB takes long to count. What comes first counts: the limit or a refused byte.
     void tooBigForTheStore_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("tooBig");
+        QTest::addColumn<FileProblem>("problem");
         const QByteArray word(1000, 'a');
-        QTest::newRow("at the limit") << word + CrLf + CrLf << false;
-        QTest::newRow("one letter more") << word + "b" << true;
-        QTest::newRow("over it, then invalid") << word + word + "-" << true;
-        QTest::newRow("many pieces over it") << QByteArray(3 * DictionaryFileChunkSize, 'a') << true;
-        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << false;
+        QTest::newRow("at the letter limit") << word + CrLf + CrLf << FileProblem::None;
+        QTest::newRow("one letter more") << word + "b" << FileProblem::TooBig;
+        QTest::newRow("over it, then invalid") << word + word + "-" << FileProblem::TooBig;
+        QTest::newRow("invalid, then over it")
+            << word.left(10) + "-" + word + word << FileProblem::InvalidText;
+        QTest::newRow("many pieces over it")
+            << QByteArray(3 * DictionaryFileChunkSize, 'a') << FileProblem::TooBig;
+        QTest::newRow("the lines after Ctrl-Z do not count") << word + "\x1A" + word << FileProblem::None;
+        QTest::newRow("at the line limit") << CrLf.repeated(100) << FileProblem::None;
+        QTest::newRow("at the line limit, the last without CR LF")
+            << CrLf.repeated(99) + "a" << FileProblem::None;
+        QTest::newRow("one line more") << CrLf.repeated(100) + "a" << FileProblem::TooManyLines;
+        QTest::newRow("one line end more") << CrLf.repeated(101) << FileProblem::TooManyLines;
+        QTest::newRow("more lines, then invalid") << CrLf.repeated(200) + "-" << FileProblem::TooManyLines;
+        QTest::newRow("invalid, then more lines")
+            << CrLf.repeated(50) + "-" + CrLf.repeated(100) << FileProblem::InvalidText;
     }
 
     void tooBigForTheStore()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, tooBig);
+        QFETCH(FileProblem, problem);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(u"огромный.txt"_qs);
         WriteFile(path, bytes);
         ReadOptions options;
         options.maxUnits = 1000;
+        options.maxLines = 100;
         ReadStep last = ReadStep::Counting;
         options.stepStarted = [&](ReadStep step) { last = step; };
         const DictionaryFile read = ReadDictionaryFile(path, {}, options);
-        QCOMPARE(read.problem, tooBig ? FileProblem::TooBig : FileProblem::None);
-        if (tooBig)
-            QCOMPARE(last, ReadStep::Counting);
+        QCOMPARE(read.problem, problem);
+        if (problem != FileProblem::None)
+            QCOMPARE(last, ReadStep::Counting); // refused while counting, before the store is sized
     }
 
     // The store is sized for the data read, not for the file: what follows a Ctrl-Z takes no
@@ -848,8 +1103,8 @@ private slots:
             const DictionaryFile read = ReadDictionaryFile(path, {}, options);
             QCOMPARE(LinesOf(read.lines), (QStringList{u"кот"_qs, u"дом"_qs}));
             // A piece's room for the parser and a little for words added later.
-            QVERIFY2(read.lines.TextCapacity() < 2 * DictionaryFileChunkSize,
-                qPrintable(QString::number(read.lines.TextCapacity())));
+            const qsizetype capacity = LineStoreProbe::TextCapacity(read.lines);
+            QVERIFY2(capacity < 2 * DictionaryFileChunkSize, qPrintable(QString::number(capacity)));
         }
     }
 
@@ -1074,7 +1329,7 @@ private slots:
         QCOMPARE(read.fileError, error);
         QCOMPARE(read.path, path);
         QCOMPARE(read.lines.Count(), 0);
-        QVERIFY(!CheckDictionaryFile(path));
+        QVERIFY(!ReadDictionaryFile(path).IsValid());
     }
 };
 

@@ -2,7 +2,8 @@
 // tooltips, long lines, and where it scrolls after a word is added.
 
 #include "application.h"
-#include "result_keys.h"
+#include "display_text.h"
+#include "row_texts.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModelTester>
@@ -43,13 +44,20 @@ class TestDictionaryView : public WindowFixture
         QTest::keyClick(target, key, modifiers);
     }
 
-    QString CurrentWord() { return MemVoc()->currentIndex().data(Dictionary::WholeTextRole).toString(); }
+    // The whole line of a row of the model MemVoc shows.
+    QString WholeLine(int row)
+    {
+        const auto *rows = dynamic_cast<const RowTexts *>(ViewModel());
+        return rows && row >= 0 ? rows->WholeText(row).value().toString() : QString();
+    }
+
+    QString CurrentWord() { return WholeLine(MemVoc()->currentIndex().row()); }
 
     QStringList ShownWords()
     {
         QStringList words;
         for (int row = 0; row < ViewModel()->rowCount(); ++row)
-            words.append(ViewModel()->index(row, 0).data(Dictionary::WholeTextRole).toString());
+            words.append(WholeLine(row));
         return words;
     }
 
@@ -163,7 +171,7 @@ private slots:
                 red.append(row);
         }
         QVERIFY(red.size() > 50);
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + QString::number(red.size()));
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + QString::number(red.size()));
         const int start = MemVoc()->currentIndex().row();
         QVERIFY(red.contains(start));
 
@@ -230,7 +238,7 @@ private slots:
         QCOMPARE(CurrentWord(), u"ток"_qs);
         QCOMPARE(MemVoc()->currentIndex().row(), 1);
         QVERIFY(InResultMode());
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"3"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"3"_qs);
     }
 
     void ctrlFKeepsTheCurrentWord_data()
@@ -270,8 +278,8 @@ private slots:
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         QVERIFY(InEditMode());
         QCOMPARE(ShownWords(), Scattered);
-        for (int row = 0; row < Scattered.size(); ++row)
-            QCOMPARE(LineColour(row), PlainColour());
+        for (int row = 0; row < Scattered.size(); ++row) // the empty line paints no text
+            QCOMPARE(LineColour(row), Scattered[row].isEmpty() ? QColor() : PlainColour());
         QCOMPARE(SelectedRows().size(), Scattered.size());
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(ToolTipAt(QPoint(10, MemVoc()->viewport()->height() - 5)),
@@ -318,7 +326,7 @@ private slots:
     void countWithoutMatch()
     {
         Count(Scattered, u"щ"_qs);
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"0"_qs);
         const QModelIndex before = MemVoc()->currentIndex();
         const QList<int> selected = SelectedRows();
         Button("BtnCon")->setFocus();
@@ -375,13 +383,13 @@ private slots:
         if (shown == u"size") {
             QCOMPARE(tip, u"В словаре 3 строки"_qs);
         } else if (shown == u"hint") {
-            QCOMPARE(tip, u"В словаре 3 строки\n"_qs + ResultKeys::Hint());
+            QCOMPARE(tip, u"В словаре 3 строки\n"_qs + WindowText::KeyHint);
             QVERIFY(tip.contains(u"F3"_qs) && tip.contains(u"Shift+F3"_qs) && tip.contains(u"Ctrl+F"_qs));
         } else if (shown == u"preview") {
             // The shown text, in rows short enough for the screen; never the whole 5000 letters.
             const QString display = ViewModel()->index(row, 0).data().toString();
             QCOMPARE(QString(tip).remove(u'\n'), display);
-            QVERIFY(display.size() <= Dictionary::DisplayLength + 1);
+            QVERIFY(display.size() <= DisplayLength + 1);
             QVERIFY(lines[row].startsWith(display.chopped(1)));
             for (QStringView part : QStringView(tip).split(u'\n'))
                 QVERIFY(part.size() <= 80);
@@ -435,7 +443,7 @@ private slots:
         // A refused word scrolls nowhere.
         MemVoc()->scrollToTop();
         EdWVoc()->setText(u"новое"_qs);
-        ClickExpectingMessage("BtnAdd", Msg::WordExists);
+        ClickExpectingMessage("BtnAdd", WindowText::WordExists);
         QVERIFY(RowIsShown(0));
     }
 };

@@ -1,24 +1,37 @@
 #include "dictionary.h"
 #include "dictionary_file.h"
+#include "display_text.h"
 #include "found_words.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
+#include "message_boxes.h"
+#include "model_rows.h"
 #include "placements.h"
-#include "plain_values.h"
+#include "save_texts.h"
 #include "store_lines.h"
+#include "test_files.h"
+#include "word_choices.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
+#include <cstring>
+#include <new>
+
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,12 +87,6 @@ QStringList ShownWords(const FoundWords &words)
     QStringList shown;
     words.ForEachShown([&](qsizetype, LineView word) { shown.append(word.toString()); });
     return shown;
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -162,8 +169,9 @@ private slots:
             const QModelIndex index = listed.model.index(row, 0);
             const bool header = index.data(FoundWordsModel::HeaderRole).toBool();
             QCOMPARE(index.flags().testFlag(Qt::ItemIsSelectable), !header);
-            QCOMPARE(index.data(FoundWordsModel::WholeTextRole).toString(),
-                header ? QString() : Rows(listed.model)[row]);
+            QCOMPARE(listed.model.WholeText(row).has_value(), !header);
+            if (!header)
+                QCOMPARE(listed.model.WholeText(row).value().toString(), Rows(listed.model)[row]);
         }
     }
 
@@ -193,12 +201,23 @@ private slots:
                 listed.model.SetFilter(from, to, letters);
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
                 QCOMPARE(Rows(listed.model), expected);
-                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
-                    const qsizetype header = words.HeaderRow(g);
-                    QCOMPARE(header < 0, words.Groups()[size_t(g)].shown == 0);
-                    if (header >= 0)
-                        QCOMPARE(words.RowAt(header).group, g);
+                // A header row for each group that shows a word, and its words right after it.
+                QList<qsizetype> headed;
+                QList<qsizetype> showing;
+                for (qsizetype row = 0; row < words.RowCount(); ++row) {
+                    const FoundWords::Row at = words.RowAt(row);
+                    if (at.match < 0) {
+                        headed.append(at.group);
+                    } else {
+                        QVERIFY(!headed.isEmpty());
+                        QCOMPARE(at.group, headed.last());
+                    }
                 }
+                for (qsizetype g = 0; g < qsizetype(words.Groups().size()); ++g) {
+                    if (words.Groups()[size_t(g)].shown > 0)
+                        showing.append(g);
+                }
+                QCOMPARE(headed, showing);
             }
         }
     }
@@ -211,10 +230,10 @@ private slots:
         QCOMPARE(before, (QStringList{u"кот"_qs, u"ток"_qs, u"от"_qs}));
 
         Dictionary &d = listed.dictionary;
-        d.Add(u"окот"_qs);
-        d.Add(u"кто"_qs);
+        d.AddIfAbsent(u"окот"_qs);
+        d.AddIfAbsent(u"кто"_qs);
         d.Delete(d.Count() - 1); // the last line, whose room would be written again
-        d.Add(u"дом"_qs);
+        d.AddIfAbsent(u"дом"_qs);
         d.Delete(0);
         QCOMPARE(ShownWords(words), before);
         QCOMPARE(d.IndexOf(u"окот"), 4);
@@ -224,7 +243,7 @@ private slots:
         // Counted again with lines in both the shared text and the one added after it.
         const PlacementCount again = CountPlacements(u"доммот"_qs, d.Store());
         const FoundWords later(d.Store(), d.ShareText(), again.matched);
-        d.Add(u"мот"_qs);
+        d.AddIfAbsent(u"мот"_qs);
         for (int i = 0; i < 4; ++i)
             d.Delete(0); // past half garbage: the text is packed again
         QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
@@ -234,14 +253,44 @@ private slots:
         QCOMPARE(ShownWords(later), (QStringList{u"дом"_qs, u"от"_qs}));
     }
 
+    // Each listed word leads back to its line: the one the count marked while the dictionary is
+    // as it was counted, and after a change the first line equal to it, or none.
+    void eachWordLeadsBackToItsLine()
+    {
+        const QStringList lines{
+            QString(), u"кот"_qs, u"КОТ"_qs, QString(), u"ток"_qs, u"сад"_qs, u"Ток"_qs, u"от"_qs, u"кто"_qs};
+        Listed listed(lines, u"кот"_qs);
+        Dictionary &d = listed.dictionary;
+        const FoundWords words = listed.model.Words();
+        const quint64 counted = d.Edition();
+        const auto lineOf = [&](qsizetype match) {
+            return d.LineOfListedWord(counted, words.Start(match), words.Word(match).toString());
+        };
+        QList<qsizetype> found;
+        for (qsizetype match = 0; match < words.Count(); ++match) {
+            found.append(lineOf(match));
+            QVERIFY(listed.count.matched.Test(found.last()));
+            QCOMPARE(d.Line(found.last()).toString(), words.Word(match).toString());
+        }
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QList<qsizetype>{1, 4, 7, 8}));
+
+        d.Delete(1); // «кот»: its class now starts at «КОТ»
+        QCOMPARE(lineOf(0), 1); // the three-letter words come first: «кот»
+        QCOMPARE(d.Line(1), u"КОТ"_qs);
+        QCOMPARE(lineOf(1), 3); // «ток»
+        d.Delete(1);
+        QCOMPARE(lineOf(0), -1);
+    }
+
     void aLongLineShowsCutAndCopiesWhole()
     {
         const QString huge(100000, u'о');
         Listed listed({huge, u"о"_qs}, huge + u"к"_qs);
         QCOMPARE(listed.model.rowCount(), 4);
-        QCOMPARE(listed.model.index(1, 0).data().toString().size(), Dictionary::DisplayLength + 1);
-        QCOMPARE(listed.model.index(1, 0).data(FoundWordsModel::WholeTextRole).toString(), huge);
-        QCOMPARE(listed.model.WordsOfRows({{2, 3}, {0, 1}}), huge + u"\nо"_qs);
+        QCOMPARE(listed.model.index(1, 0).data().toString().size(), DisplayLength + 1);
+        QCOMPARE(listed.model.WholeText(1).value().toString(), huge);
+        QCOMPARE(WholeTextOfRows(listed.model, {{2, 3}, {0, 1}}), huge + u"\nо"_qs);
         QCOMPARE(listed.model.index(0, 0).data().toString(), u"100 000 букв — 1 слово"_qs);
     }
 
@@ -327,64 +376,152 @@ private slots:
         QVERIFY(QString::fromUtf8(utf8.data()).contains(u"\nк中т\n"_qs));
     }
 
+    // A save that fails says why, the reason the system gave first, and leaves what was there
+    // as it was: a file of that name, a FIFO, a device or a socket, and nothing beside it. A file
+    // that cannot grow: see the found words' window test, which shows the box too.
     void failedSavesKeepTheOldFile_data()
     {
-        QTest::addColumn<QString>("name"); // in a fresh folder holding «old.txt»
-        QTest::addColumn<int>("sizeLimit"); // bytes a process may write to a file; 0: none
+        QTest::addColumn<QString>("kind"); // what the test sets up, in a fresh folder
+        QTest::addColumn<QString>("name"); // saved to, in that folder, which holds «old.txt»
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << u"folder"_qs << 0 << int(SaveProblem::IsDirectory)
+        const QString longName = QString(246, u'a') + u".txt"_qs; // 250 bytes
+        QTest::newRow("a folder") << u""_qs << u"folder"_qs << int(SaveProblem::IsDirectory)
                                   << u"это папка, а не файл"_qs;
         QTest::newRow("no such folder")
-            << u"missing/old.txt"_qs << 0 << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
-        QTest::newRow("the file cannot grow")
-            << u"old.txt"_qs << 1000 << int(SaveProblem::WriteError) << u"ошибка записи (File too large)"_qs;
+            << u""_qs << u"missing/old.txt"_qs << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
+        QTest::newRow("a FIFO") << u"fifo"_qs << u"fifo"_qs << int(SaveProblem::IsFifo)
+                                << u"это именованный канал, а не обычный файл"_qs;
+        QTest::newRow("a device") << u"device"_qs << u"device"_qs << int(SaveProblem::IsDevice)
+                                  << u"это устройство, а не обычный файл"_qs;
+        QTest::newRow("a socket") << u"socket"_qs << u"socket"_qs << int(SaveProblem::IsSocket)
+                                  << u"это сокет, а не обычный файл"_qs;
+        QTest::newRow("a link to a FIFO") << u"link to fifo"_qs << u"link"_qs << int(SaveProblem::IsFifo)
+                                          << u"это именованный канал, а не обычный файл"_qs;
+        QTest::newRow("a full disk") << u"full disk"_qs << u"old.txt"_qs << int(SaveProblem::DiskFull)
+                                     << u"недостаточно места на диске"_qs;
+        QTest::newRow("no free inodes") << u"no inodes"_qs << u"new.txt"_qs << int(SaveProblem::DiskFull)
+                                        << u"недостаточно места на диске"_qs;
+        QTest::newRow("a 250-byte name on a full disk")
+            << u"full disk"_qs << longName << int(SaveProblem::DiskFull) << u"недостаточно места на диске"_qs;
+        QTest::newRow("a 250-byte name in a read-only folder")
+            << u"read-only"_qs << longName << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+        QTest::newRow("a 250-byte name") << u""_qs << longName << int(SaveProblem::None) << QString();
+        QTest::newRow("a 256-byte name") << u""_qs << QString(252, u'a') + u".txt"_qs
+                                         << int(SaveProblem::NameTooLong) << u"слишком длинное имя файла"_qs;
+        QTest::newRow("memory runs out")
+            << u"no memory"_qs << u"old.txt"_qs << int(SaveProblem::OutOfMemory) << u"недостаточно памяти"_qs;
     }
 
     void failedSavesKeepTheOldFile()
     {
+        QFETCH(QString, kind);
         QFETCH(QString, name);
-        QFETCH(int, sizeLimit);
         QFETCH(int, problem);
         QFETCH(QString, reason);
-        QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
-        const QByteArray old = "old words\r\n";
-        QVERIFY(WriteAll(dir.filePath(u"old.txt"_qs), old));
-        // Every choice of letters from the word: 4095 different words, about 50 KB.
-        const QString word = u"абвгдежзийкл"_qs;
-        QStringList lines;
-        for (int choice = 1; choice < 1 << word.size(); ++choice) {
-            QString line;
-            for (int i = 0; i < word.size(); ++i) {
-                if (choice >> i & 1)
-                    line += word[i];
-            }
-            lines.append(line);
+        QTemporaryDir top;
+        QVERIFY(top.isValid());
+        // A file system of its own where the disk is to be full or read-only.
+        QString folder = top.path();
+        bool mounted = false;
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        });
+        if (kind == u"full disk" || kind == u"no inodes" || (kind == u"read-only" && ::geteuid() == 0)) {
+            folder = top.filePath(u"disk"_qs);
+            QVERIFY(QDir().mkdir(folder));
+            const QByteArray options = kind == u"no inodes" ? "size=1m,nr_inodes=16" : "size=256k";
+            mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData())
+                == 0;
+            if (!mounted)
+                QSKIP("this process may not mount a file system of its own");
         }
-        Listed listed(lines, word);
+        const QDir dir(folder);
+        QVERIFY(dir.mkdir(u"folder"_qs));
+        const QByteArray old = "old words\r\n";
+        WriteFile(dir.filePath(u"old.txt"_qs), old);
+        const QString path = dir.filePath(name);
+        const QByteArray local = QFile::encodeName(path);
+        int socketFd = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socketFd >= 0)
+                ::close(socketFd);
+        });
+        if (kind == u"fifo" || kind == u"link to fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"fifo"_qs)).constData(), 0600), 0);
+            if (kind == u"link to fifo")
+                QVERIFY(QFile::link(dir.filePath(u"fifo"_qs), path));
+        } else if (kind == u"device") {
+            // The numbers of /dev/full, which a save must not replace with a file.
+            if (::mknod(local.constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+                QSKIP("this process may not make a device node");
+        } else if (kind == u"socket") {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(local.size()) < sizeof(address.sun_path));
+            std::memcpy(address.sun_path, local.constData(), size_t(local.size()));
+            QCOMPARE(::bind(socketFd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+        } else if (kind == u"full disk") {
+            QFile filler(dir.filePath(u"filler"_qs));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) { }
+        } else if (kind == u"no inodes") {
+            for (int i = 0; QFile(dir.filePath(u"f%1"_qs.arg(i))).open(QIODevice::WriteOnly); ++i)
+                QVERIFY(i < 1000);
+        } else if (kind == u"read-only") {
+            if (mounted) {
+                QCOMPARE(::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs",
+                             MS_REMOUNT | MS_RDONLY, nullptr),
+                    0);
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            }
+        }
+        struct stat before
+        {
+        };
+        const bool existed = ::lstat(local.constData(), &before) == 0;
+        const QStringList entries
+            = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+        Listed listed(ChoicesOf(u"абвгдежзийкл"_qs), u"абвгдежзийкл"_qs);
         QCOMPARE(listed.model.Words().Count(), 4095);
         const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
+        const SaveResult result = SaveFile(path, [&](QIODevice &d) {
+            if (kind == u"no memory") {
+                d.write("half a list");
+                throw std::bad_alloc();
+            }
+            return WriteWordList(d, listed.model.Words(), {}, header);
+        });
+        if (kind == u"read-only" && !mounted)
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        const QString path = dir.filePath(name);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        if (sizeLimit > 0) {
-            // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limited = saved;
-            limited.rlim_cur = rlim_t(sizeLimit);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        }
-        const SaveResult result = SaveFile(
-            path, [&](QIODevice &d) { return WriteWordList(d, listed.model.Words(), {}, header); });
-        setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(int(result.problem), problem);
+        if (problem == int(SaveProblem::None)) {
+            QVERIFY(ReadAll(path).contains("\nабвгдежзийкл\n"));
+            return;
+        }
         QCOMPARE(SaveProblemMessage(result),
-            u"Не удалось сохранить файл «%1»: %2"_qs.arg(QDir::toNativeSeparators(path), reason));
+            u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(path), reason));
         QCOMPARE(ReadAll(dir.filePath(u"old.txt"_qs)), old);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            (QStringList{u"folder"_qs, u"old.txt"_qs}));
+        // What was at the path is there as it was, and nothing was left beside it.
+        struct stat after
+        {
+        };
+        QCOMPARE(::lstat(local.constData(), &after) == 0, existed);
+        if (existed) {
+            QCOMPARE(after.st_mode, before.st_mode);
+            QCOMPARE(after.st_rdev, before.st_rdev);
+            QCOMPARE(after.st_ino, before.st_ino);
+        }
+        QCOMPARE(
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), entries);
     }
 };
 

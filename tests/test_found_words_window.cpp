@@ -1,9 +1,9 @@
 // «Найденные слова»: opened by Ctrl+L after a count, following the counts, and leading back to
 // the dictionary; its input is delivered the way the window system delivers it.
 #include "dictionary_file.h"
-#include "found_words_model.h"
-#include "found_words_texts.h"
-#include "plain_values.h"
+#include "model_rows.h"
+#include "save_texts.h"
+#include "test_files.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 
@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QToolTip>
 
-#include <csignal>
 #include <memory>
 #include <sys/resource.h>
 
@@ -62,6 +61,27 @@ class TestFoundWordsWindow : public WindowFixture
     {
         MemFound()->setFocus();
         MemFound()->setCurrentIndex(MemFound()->model()->index(row, 0));
+    }
+
+    // Enter on the word at `row` of the list, brought to the front first.
+    void Choose(int row)
+    {
+        Found()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Found()));
+        MakeCurrent(row);
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Return);
+    }
+
+    // What hovering the list at `row` shows: the tooltip's text, or nothing. Below the last row
+    // for -1.
+    QString ToolTipOverList(int row)
+    {
+        QWidget *viewport = MemFound()->viewport();
+        const QPoint at = row >= 0 ? MemFound()->visualRect(MemFound()->model()->index(row, 0)).center()
+                                   : QPoint(10, viewport->height() - 5);
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
     }
 
     const QStringList lines{u"сад"_qs, u"кот"_qs, u"Ток"_qs, u"от"_qs, u"коса"_qs, u"сок"_qs, u"ос"_qs,
@@ -137,7 +157,7 @@ private slots:
         Button("BtnCon")->click();
         EdWVoc()->setText(u"ос"_qs);
         Button("BtnDel")->click();
-        TheDictionary().Add(u"со"_qs);
+        TheDictionary().AddIfAbsent(u"со"_qs);
         QCOMPARE(Rows(*MemFound()->model()),
             (QStringList{u"3 буквы — 1 слово"_qs, u"сок"_qs, u"2 буквы — 1 слово"_qs, u"ос"_qs}));
         Button("BtnClear")->click();
@@ -189,7 +209,7 @@ private slots:
         // The dictionary changed: the first line equal to the word, or none.
         Button("BtnCon")->click();
         TheDictionary().Delete(0);
-        TheDictionary().Add(u"Сок"_qs);
+        TheDictionary().AddIfAbsent(u"Сок"_qs);
         Found()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Found()));
         MakeCurrent(3);
@@ -203,6 +223,66 @@ private slots:
         QTest::keyClick(Found()->windowHandle(), Qt::Key_Return);
         QVERIFY(MemVoc()->selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(QTest::qWaitForWindowActive(form));
+    }
+
+    // Where a chosen word leads, by what happened since the count. Counting «коса» over `lines`
+    // lists «коса» (line 4), «сок» (line 5) and «ос» (line 6).
+    void aChosenWordLeadsToItsLine_data()
+    {
+        QTest::addColumn<QString>("since"); // what happens between the count and the choice
+        QTest::addColumn<int>("row"); // of the word chosen in the list
+        QTest::addColumn<int>("line"); // that MemVoc then shows; -1: none
+        QTest::addColumn<bool>("onlyMatches"); // whether MemVoc shows only the red lines then
+        QTest::newRow("after the count") << u""_qs << 3 << 5 << false;
+        QTest::newRow("after the count, the longest") << u""_qs << 1 << 4 << false;
+        QTest::newRow("with Ctrl+F on") << u"Ctrl+F"_qs << 3 << 5 << true;
+        QTest::newRow("with Ctrl+F on, the last") << u"Ctrl+F"_qs << 5 << 6 << true;
+        QTest::newRow("after «Далее», nothing changed") << u"Далее"_qs << 5 << 6 << false;
+        QTest::newRow("after a line before it went") << u"delete сад"_qs << 3 << 4 << false;
+        QTest::newRow("after a line after it went") << u"delete кто"_qs << 3 << 5 << false;
+        QTest::newRow("after its line went: none equal") << u"delete ос"_qs << 5 << -1 << false;
+        QTest::newRow("after a load: the first equal line") << u"load"_qs << 3 << 1 << false;
+    }
+
+    void aChosenWordLeadsToItsLine()
+    {
+        QFETCH(QString, since);
+        QFETCH(int, row);
+        QFETCH(int, line);
+        QFETCH(bool, onlyMatches);
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        const QString word = MemFound()->model()->index(row, 0).data().toString();
+        if (since == u"Ctrl+F") {
+            form->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+            QTest::keyClick(form->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(MemVoc()->model()->rowCount(), 3);
+        } else if (!since.isEmpty()) {
+            Button("BtnCon")->click();
+        }
+        if (since.startsWith(u"delete ")) {
+            EdWVoc()->setText(since.mid(7));
+            Button("BtnDel")->click();
+        } else if (since == u"load") {
+            TheDictionary().ReplaceAll({u"лес"_qs, u"Сок"_qs, u"сок"_qs});
+        }
+        MemVoc()->clearSelection();
+
+        Choose(row);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        QCOMPARE(MemVoc()->model()->rowCount() < int(TheDictionary().Count()), onlyMatches);
+        if (line < 0) {
+            QVERIFY(MemVoc()->selectionModel()->selectedIndexes().isEmpty());
+            return;
+        }
+        const QModelIndex current = MemVoc()->currentIndex();
+        QCOMPARE(current.row(), onlyMatches ? int(TheDictionary().Marks().Rank(line)) : line);
+        QVERIFY(MemVoc()->selectionModel()->isSelected(current));
+        QCOMPARE(MemVoc()->selectionModel()->selectedIndexes().size(), 1);
+        QCOMPARE(current.data().toString().toCaseFolded(), word.toCaseFolded());
+        QCOMPARE(QApplication::focusWidget(), MemVoc());
     }
 
     void doubleClickLeadsToo()
@@ -245,11 +325,11 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("word list") << FoundText::WordListType
+        QTest::newRow("word list") << SaveText::WordListType
                                    << QString(u"Найдено: 3. Длина: от 2 до 4.\n\n4 буквы — 1 слово\nкоса\n\n"
                                               u"3 буквы — 1 слово\nсок\n\n2 буквы — 1 слово\nос\n"_qs)
                                           .toUtf8();
-        QTest::newRow("dictionary") << FoundText::DictionaryType
+        QTest::newRow("dictionary") << SaveText::DictionaryType
                                     << QByteArray("\xea\xee\xf1\xe0\r\n\xf1\xee\xea\r\n\xee\xf1\r\n");
     }
 
@@ -263,7 +343,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"коса.txt"_qs);
         QStringList offered;
-        const auto shown = Messages::SetNextFileName(path, [&] {
+        const auto shown = Dialogs::SetNextFileName(path, [&] {
             auto *dialog = FoundControl<QFileDialog>("DiaSave");
             offered = QStringList{dialog->selectedNameFilter(), dialog->nameFilters().join(u'|')};
             dialog->selectNameFilter(type);
@@ -273,10 +353,9 @@ private slots:
         QCOMPARE(shown->offered.size(), 1);
         QVERIFY(shown->offered.constFirst().endsWith(u"/коса.txt"_qs));
         QCOMPARE(offered,
-            (QStringList{
-                FoundText::WordListType, FoundText::WordListType + u'|' + FoundText::DictionaryType}));
+            (QStringList{SaveText::WordListType, SaveText::WordListType + u'|' + SaveText::DictionaryType}));
         QCOMPARE(ReadAll(path), bytes);
-        if (type == FoundText::DictionaryType)
+        if (type == SaveText::DictionaryType)
             QCOMPARE(LinesOf(ReadDictionaryFile(path).lines), (QStringList{u"коса"_qs, u"сок"_qs, u"ос"_qs}));
     }
 
@@ -308,15 +387,12 @@ private slots:
         PressCtrlL();
         QTemporaryDir dir;
         const QString path = dir.filePath(u"old.txt"_qs);
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old\r\n") == 5);
-        old.close();
-        Messages::SetNextFileName(path);
-        const auto box = Messages::SetNextAnswer(QMessageBox::Ok);
-        // Over the limit a write fails with EFBIG, as on a full disk, rather than a signal.
+        WriteFile(path, "old\r\n");
+        Dialogs::SetNextFileName(path);
+        const auto box = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        // Over the limit a write fails with EFBIG: the program takes no signal for it.
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_IGN);
         rlimit limited = saved;
         limited.rlim_cur = 1000;
         setrlimit(RLIMIT_FSIZE, &limited);
@@ -328,19 +404,29 @@ private slots:
             u"Не удалось сохранить файл «%1»: ошибка записи (File too large)"_qs.arg(
                 QDir::toNativeSeparators(path)));
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"old.txt"_qs});
     }
 
-    // The list reuses the dictionary's view, which would tell the dictionary's size on hover.
+    // The list is no dictionary: hovering a word that fits takes away the dictionary's size
+    // shown a moment before, and nothing takes its place; below the words nothing shows either.
     void noDictionaryTooltipOverTheList()
     {
         TheDictionary().ReplaceAll(lines);
         Count(u"коса"_qs);
         PressCtrlL();
-        QWidget *viewport = MemFound()->viewport();
-        const QPoint at = MemFound()->visualRect(MemFound()->model()->index(1, 0)).center();
-        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
-        QApplication::sendEvent(viewport, &help);
-        QVERIFY(!QToolTip::isVisible() || !QToolTip::text().contains(u"словар"_qs, Qt::CaseInsensitive));
+        QWidget *viewport = MemVoc()->viewport();
+        const QPoint below(10, viewport->height() - 5);
+        QHelpEvent overDictionary(QEvent::ToolTip, below, viewport->mapToGlobal(below));
+        QApplication::sendEvent(viewport, &overDictionary);
+        QVERIFY(QToolTip::isVisible());
+        QVERIFY(QToolTip::text().startsWith(u"В словаре 10 строк"_qs));
+
+        for (int row : {1, 0, -1}) { // a word, a header, below the words
+            ToolTipOverList(row);
+            QTRY_VERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+            QCOMPARE(ToolTipOverList(row), QString());
+        }
     }
 
     // A word too long for the list shows its beginning on hover, as in the dictionary; one
@@ -353,14 +439,7 @@ private slots:
         PressCtrlL();
         QAbstractItemModel *model = MemFound()->model();
         QCOMPARE(model->rowCount(), 4); // two headers, two words, the longest first
-        const auto hover = [this](int row) {
-            QWidget *viewport = MemFound()->viewport();
-            const QPoint at = MemFound()->visualRect(MemFound()->model()->index(row, 0)).center();
-            QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
-            QApplication::sendEvent(viewport, &help);
-            return QToolTip::isVisible() ? QToolTip::text() : QString();
-        };
-        const QString tip = hover(1);
+        const QString tip = ToolTipOverList(1);
         const QString shown = model->index(1, 0).data().toString();
         QVERIFY(shown.size() < longWord.size());
         QCOMPARE(QString(tip).remove(u'\n'), shown);
@@ -368,7 +447,7 @@ private slots:
             QVERIFY(part.size() <= 80);
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
-        QCOMPARE(hover(3), QString());
+        QCOMPARE(ToolTipOverList(3), QString());
     }
 
     void closesWithTheMainWindow()

@@ -2,13 +2,14 @@
 // should be, chosen in the file dialog, and text pasted past the key filter. Each ends in a
 // clear message or the error box, and the dictionary survives everything but a good new file.
 
+#include "load_texts.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -46,12 +47,6 @@ public:
 StrictApplication *Strict()
 {
     return static_cast<StrictApplication *>(qApp);
-}
-
-QByteArray Cp1251(const QString &text)
-{
-    QStringEncoder encode("windows-1251");
-    return encode(text);
 }
 
 constexpr qint64 Megabyte = 1024 * 1024;
@@ -97,9 +92,9 @@ HostileFile Make(Source source, Outcome outcome)
 // What the window showed for one load.
 struct LoadSeen
 {
-    std::shared_ptr<const Messages::Shown> confirmation;
-    std::shared_ptr<const Messages::Shown> chooser;
-    std::shared_ptr<const Messages::Shown> report; // the box after the file was chosen, if any
+    std::shared_ptr<const Dialogs::Shown> confirmation;
+    std::shared_ptr<const Dialogs::Shown> chooser;
+    std::shared_ptr<const Dialogs::Shown> report; // the box after the file was chosen, if any
 };
 
 } // namespace
@@ -112,14 +107,6 @@ class TestHostileFiles : public WindowFixture
 
     QTemporaryDir dir;
     const QStringList previous{u"лес"_qs, u"дом"_qs};
-
-    QString WriteFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return file.fileName();
-    }
 
     // Writes `size` bytes made by `piece`, one megabyte at a time, so that no big buffer is held.
     QString WriteHugeFile(const QString &name, qint64 size, const std::function<QByteArray()> &piece)
@@ -161,11 +148,11 @@ class TestHostileFiles : public WindowFixture
     {
         switch (file.source) {
         case Source::Bytes:
-            return WriteFile(u"словарь.txt"_qs, file.bytes);
+            return WriteFile(dir.filePath(u"словарь.txt"_qs), file.bytes);
         case Source::Missing:
             return dir.filePath(u"нет такого файла.txt"_qs);
         case Source::BecomesDirectory: {
-            const QString path = WriteFile(u"папка"_qs, Cp1251(u"кот"_qs));
+            const QString path = WriteFile(dir.filePath(u"папка"_qs), Cp1251(u"кот"_qs));
             *afterChoosing = [path] {
                 QVERIFY(QFile::remove(path));
                 QVERIFY(QDir().mkdir(path));
@@ -181,7 +168,7 @@ class TestHostileFiles : public WindowFixture
         case Source::Device:
             return QString::fromLatin1(file.bytes);
         case Source::Vanishing: {
-            const QString path = WriteFile(u"исчезнет.txt"_qs, Cp1251(u"кот\r\nток\r\n"_qs));
+            const QString path = WriteFile(dir.filePath(u"исчезнет.txt"_qs), Cp1251(u"кот\r\nток\r\n"_qs));
             *afterChoosing = [path] { QVERIFY(QFile::remove(path)); };
             return path;
         }
@@ -211,12 +198,12 @@ class TestHostileFiles : public WindowFixture
     {
         TheDictionary().ReplaceAll(previous);
         LoadSeen seen;
-        seen.confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
-        seen.chooser = Messages::SetNextFileName(path, afterChoosing);
-        seen.report = Messages::SetNextAnswer(QMessageBox::Ok);
+        seen.confirmation = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        seen.chooser = Dialogs::SetNextFileName(path, afterChoosing);
+        seen.report = Dialogs::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         if (!seen.report->seen)
-            Messages::ClearPresets(); // a good file shows no box
+            Dialogs::ClearPresets(); // a good file shows no box
         return seen;
     }
 
@@ -225,7 +212,7 @@ class TestHostileFiles : public WindowFixture
     {
         EdWord()->setText(u"седлом"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"2"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"2"_qs);
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         QVERIFY(InEditMode());
     }
@@ -320,18 +307,18 @@ private slots:
         QVERIFY(seen.chooser->seen);
         // A refused file that UTF-8 or LF line ends explain brings a question after its box; left
         // unanswered, it is answered «Нет» and the dictionary stays.
-        for (const Messages::Shown &unexpected : Messages::TakeUnexpected()) {
+        for (const Dialogs::Shown &unexpected : Dialogs::TakeUnexpected()) {
             QCOMPARE(file.outcome, Outcome::Refused);
             QCOMPARE(unexpected.icon, QMessageBox::Question);
         }
         NothingEscaped();
         QVERIFY(InEditMode());
 
-        const Messages::Shown &report = *seen.report;
+        const Dialogs::Shown &report = *seen.report;
         switch (file.outcome) {
         case Outcome::Refused:
             QVERIFY(report.seen);
-            QCOMPARE(report.text, Msg::InvalidFile);
+            QCOMPARE(report.text, LoadText::InvalidFile);
             QCOMPARE(report.icon, QMessageBox::Critical);
             break;
         case Outcome::ErrorBox:
@@ -373,7 +360,7 @@ private slots:
         TheDictionary().ReplaceAll({u"кот"_qs, u"лес"_qs, u"молоко"_qs, u"сыр"_qs, u"Дом"_qs, u"дом"_qs});
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"4"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"4"_qs);
         QCOMPARE(TheDictionary().IsMarked(3), false);
         QCOMPARE(TheDictionary().IsMarked(5), false); // «дом» counts once, with «Дом»
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
@@ -418,7 +405,7 @@ private slots:
         QCOMPARE(EdWord()->text(), word);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + QString::number(count));
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + QString::number(count));
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         NothingEscaped();
     }

@@ -6,7 +6,6 @@
 #include "line_store.h"
 #include "placements.h"
 #include "store_lines.h"
-#include "words.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -18,8 +17,10 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <set>
 #include <vector>
@@ -28,7 +29,7 @@ namespace {
 
 // Few letters and short words, so that repeats and case variants are common; now and then a
 // unit that Windows-1251 lacks (pasted text), some of which fold to a letter it has.
-QString RandomWord(QRandomGenerator &random, bool pasted = true)
+QString MixedWord(QRandomGenerator &random, bool pasted = true)
 {
     static const QString narrow = u"аАбБёЁкzZk"_qs;
     // Kelvin sign (folds to k), μ, µ (in Windows-1251, folds to μ), a lone surrogate.
@@ -172,10 +173,14 @@ void CheckSame(const Dictionary &d, const PlainDictionary &plain, QRandomGenerat
     CheckLines(d.Store(), plain.lines, where);
     QCOMPARE(d.rowCount(), int(plain.lines.size()));
     QCOMPARE(d.Marks().Size(), qsizetype(plain.marks.size()));
-    for (qsizetype i = 0; i < plain.lines.size(); ++i)
+    for (qsizetype i = 0; i < plain.lines.size(); ++i) {
         QVERIFY2(d.IsMarked(i) == plain.marks[size_t(i)], where.constData());
+        // A line is found again from where its text starts, whatever word goes with it.
+        if (!plain.lines[i].isEmpty())
+            QVERIFY2(d.LineOfListedWord(d.Edition(), d.Store().Start(i), u"-") == i, where.constData());
+    }
     for (int probe = 0; probe < 4; ++probe) {
-        const QString word = RandomWord(random);
+        const QString word = MixedWord(random);
         QVERIFY2(d.IndexOf(word) == PlainIndexOf(plain.lines, word), where.constData());
     }
 }
@@ -211,15 +216,10 @@ private slots:
         std::optional<FoundWords> held;
         QStringList heldWords;
         for (int step = 0; step < 4000; ++step) {
-            const qsizetype garbageBefore = d.Store().GarbageUnits();
+            const qsizetype garbageBefore = GarbageUnits(d.Store());
             const int action = random.bounded(100);
-            if (action < 40) {
-                const QString word = RandomWord(random);
-                d.Add(word);
-                plain.lines.append(word);
-                plain.marks.push_back(false);
-            } else if (action < 50) {
-                const QString word = RandomWord(random);
+            if (action < 50) {
+                const QString word = MixedWord(random);
                 const bool absent = PlainIndexOf(plain.lines, word) < 0;
                 QCOMPARE(d.AddIfAbsent(word), absent);
                 if (absent) {
@@ -233,7 +233,7 @@ private slots:
                 d.Delete(i);
                 plain.lines.removeAt(i);
                 plain.marks.erase(plain.marks.begin() + i);
-                if (d.Store().GarbageUnits() < garbageBefore && d.Count() > 0)
+                if (GarbageUnits(d.Store()) < garbageBefore && d.Count() > 0)
                     ++compactions;
             } else if (action < 87) {
                 d.Clear();
@@ -241,7 +241,7 @@ private slots:
             } else if (action < 89) {
                 QStringList lines;
                 for (int i = random.bounded(60); i > 0; --i)
-                    lines.append(RandomWord(random));
+                    lines.append(MixedWord(random));
                 d.ReplaceAll(lines);
                 plain.lines = lines;
                 plain.marks.assign(size_t(lines.size()), false);
@@ -258,7 +258,7 @@ private slots:
                 plain.marks.assign(plain.marks.size(), false);
             } else {
                 // A count, as the window makes one, and its found words kept for later.
-                const QString word = RandomWord(random) + RandomWord(random) + RandomWord(random);
+                const QString word = MixedWord(random) + MixedWord(random) + MixedWord(random);
                 const QByteArray where = "count at step " + QByteArray::number(step);
                 CheckCount(d.Store(), d.ShareText(), plain.lines, word, where);
                 held = FoundWords(d.Store(), d.ShareText(), CountPlacements(word, d.Store()).matched);
@@ -313,11 +313,16 @@ private slots:
         Dictionary d;
         const qsizetype loaded = lines.size() / 2;
         d.ReplaceAll(lines.first(loaded));
-        for (qsizetype i = loaded; i < lines.size(); ++i)
-            d.Add(lines[i]);
-        CheckLines(d.Store(), lines, "loaded");
-        CheckCount(d.Store(), d.ShareText(), lines, word, "loaded");
-        QCOMPARE(d.IndexOf(word), PlainIndexOf(lines, word));
+        QStringList typed = lines.first(loaded);
+        for (qsizetype i = loaded; i < lines.size(); ++i) {
+            const bool absent = PlainIndexOf(typed, lines[i]) < 0;
+            QCOMPARE(d.AddIfAbsent(lines[i]), absent);
+            if (absent)
+                typed.append(lines[i]);
+        }
+        CheckLines(d.Store(), typed, "typed");
+        CheckCount(d.Store(), d.ShareText(), typed, word, "typed");
+        QCOMPARE(d.IndexOf(word), PlainIndexOf(typed, word));
         for (qsizetype removed = 0; removed < lines.size(); ++removed) {
             Dictionary copy;
             copy.ReplaceAll(lines);
@@ -347,18 +352,20 @@ private slots:
     {
         QFETCH(QString, narrow);
         QFETCH(QString, wide);
-        QCOMPARE(CompareWords(narrow, wide), 0);
+        QCOMPARE(CompareWords(QStringView(narrow), QStringView(wide)), 0);
         for (const QStringList &lines : {QStringList{narrow, wide}, QStringList{wide, narrow}}) {
             const LineStore loaded = LineStore::FromLines(lines);
             CheckLines(loaded, lines, "loaded");
             Dictionary typed;
-            typed.Add(lines[0]);
+            QVERIFY(typed.AddIfAbsent(lines[0]));
             QVERIFY(!typed.AddIfAbsent(lines[1]));
             QCOMPARE(typed.IndexOf(lines[1]), 0);
-            typed.Add(lines[1]);
-            CheckLines(typed.Store(), lines, "typed");
-            typed.Delete(0);
-            CheckLines(typed.Store(), {lines[1]}, "first deleted");
+            CheckLines(typed.Store(), {lines[0]}, "typed");
+            Dictionary both;
+            both.ReplaceAll(lines);
+            both.Delete(0);
+            CheckLines(both.Store(), {lines[1]}, "first deleted");
+            QVERIFY(both.AddIfAbsent(lines[0]) == false);
         }
     }
 
@@ -432,7 +439,7 @@ private slots:
             QString word;
             for (int n = i; n > 0 || word.isEmpty(); n /= 20)
                 word.append(QChar(u'а' + n % 20));
-            words.append(word + RandomWord(random, false));
+            words.append(word + MixedWord(random, false));
         }
         QStringList lines;
         for (int i = 0; i < count; ++i) {
@@ -494,6 +501,44 @@ private slots:
         QVERIFY(asked > 0);
     }
 
+    // A store holds up to LineStoreMaxUnits letters, the room kept for later additions aside.
+    // Sized in address space only: the sizing is stopped before it faults a page in, and the
+    // text is left as it was allocated.
+    void sizedUpToTheLetterLimit_data()
+    {
+        QTest::addColumn<qint64>("units");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("a hundred below the limit") << LineStoreMaxUnits - 100 << true;
+        QTest::newRow("at the limit") << LineStoreMaxUnits << true;
+        QTest::newRow("one more") << LineStoreMaxUnits + 1 << false;
+    }
+
+    void sizedUpToTheLetterLimit()
+    {
+        QFETCH(qint64, units);
+        QFETCH(bool, fits);
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer marks every byte of so large a block");
+#endif
+        if (fits) {
+            // The system must hand out that much address space for the store to be sized at all.
+            void *room = std::malloc(size_t(units) + (size_t(1) << 20));
+            if (!room)
+                QSKIP("this system gives no single block of 4 GiB of address space");
+            std::free(room);
+        }
+        LineStoreBuilder builder;
+        bool threw = false;
+        bool sized = true;
+        try {
+            sized = builder.Reserve({{1, qsizetype(units)}}, [](double) { return false; });
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        QCOMPARE(threw, !fits);
+        Q_UNUSED(sized); // stopped before faulting the text in, where the platform faults it in
+    }
+
     void garbageStaysBelowHalf()
     {
         QStringList lines;
@@ -503,7 +548,7 @@ private slots:
         for (int i = 0; i < 900; ++i) {
             store.Remove(0);
             lines.removeFirst();
-            QVERIFY(store.GarbageUnits() * 2 <= store.TextUnits());
+            QVERIFY(GarbageUnits(store) * 2 <= store.TextUnits());
         }
         QCOMPARE(LinesOf(store), lines);
     }

@@ -1,19 +1,10 @@
 #include "application.h"
+#include "load_texts.h"
+#include "test_files.h"
 #include "window_fixture.h"
 
 #include <QScrollBar>
-#include <QStringEncoder>
 #include <QTemporaryDir>
-
-namespace {
-
-QByteArray Cp1251(const QString &text)
-{
-    QStringEncoder encode("windows-1251");
-    return encode(text);
-}
-
-} // namespace
 
 class TestLoad : public WindowFixture
 {
@@ -21,29 +12,22 @@ class TestLoad : public WindowFixture
 
     QTemporaryDir dir;
 
-    QString WriteFile(const QString &name, const QByteArray &bytes)
-    {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write a fixture");
-        return file.fileName();
-    }
-
     const QStringList previous{u"лес"_qs, u"дом"_qs};
 
     // Fills the dictionary, clicks "load" and answers the confirmation with `answer`.
-    std::shared_ptr<const Messages::Shown> LoadOverPrevious(QMessageBox::StandardButton answer)
+    std::shared_ptr<const Dialogs::Shown> LoadOverPrevious(QMessageBox::StandardButton answer)
     {
         TheDictionary().ReplaceAll(previous);
-        auto confirmation = Messages::SetNextAnswer(answer);
+        auto confirmation = Dialogs::SetNextAnswer(answer);
         return confirmation;
     }
 
 private slots:
     void emptyDictionaryLoadsWithoutAsking()
     {
-        const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nДом\r\n\r\nток\r\n"_qs));
-        auto chooser = Messages::SetNextFileName(path);
+        const QString path
+            = WriteFile(dir.filePath(u"words.txt"_qs), Cp1251(u"кот\r\nДом\r\n\r\nток\r\n"_qs));
+        auto chooser = Dialogs::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QCOMPARE(DictionaryLines(), (QStringList{u"кот"_qs, u"Дом"_qs, QString(), u"ток"_qs}));
@@ -51,12 +35,12 @@ private slots:
         // The loaded words count like typed ones.
         EdWord()->setText(u"КОТ"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"2"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"2"_qs);
     }
 
     void fileChosenInTheRealDialog()
     {
-        const QString path = WriteFile(u"words.txt"_qs, Cp1251(u"кот\r\nдом"_qs));
+        const QString path = WriteFile(dir.filePath(u"words.txt"_qs), Cp1251(u"кот\r\nдом"_qs));
         // Typed into the name field and confirmed as the Open button does.
         WhenShown<QFileDialog> chooser([path](QFileDialog *dialog) {
             dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(path);
@@ -72,7 +56,7 @@ private slots:
         auto confirmation = LoadOverPrevious(QMessageBox::Cancel);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
-        QCOMPARE(confirmation->text, Msg::ConfirmLoad);
+        QCOMPARE(confirmation->text, LoadText::ConfirmLoad);
         QCOMPARE(confirmation->icon, QMessageBox::Warning);
         QCOMPARE(confirmation->buttons,
             (QList<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Cancel}));
@@ -83,7 +67,7 @@ private slots:
     void fileDialogCancelledKeepsEverything()
     {
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileCancel();
+        auto chooser = Dialogs::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(confirmation->seen);
         QVERIFY(chooser->seen);
@@ -141,18 +125,18 @@ private slots:
         QFETCH(QString, question);
         QFETCH(QStringList, lines);
         QFETCH(QString, secondRefusal);
-        const QString path = WriteFile(u"list.txt"_qs, bytes);
+        const QString path = WriteFile(dir.filePath(u"list.txt"_qs), bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(path);
-        auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
-        std::shared_ptr<const Messages::Shown> asked, refusedAgain;
+        auto chooser = Dialogs::SetNextFileName(path);
+        auto refusal = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        std::shared_ptr<const Dialogs::Shown> asked, refusedAgain;
         if (!question.isEmpty())
-            asked = Messages::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+            asked = Dialogs::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
         if (!secondRefusal.isEmpty())
-            refusedAgain = Messages::SetNextAnswer(QMessageBox::Ok);
+            refusedAgain = Dialogs::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(refusal->seen);
-        QCOMPARE(refusal->text, Msg::InvalidFile);
+        QCOMPARE(refusal->text, LoadText::InvalidFile);
         if (asked) {
             QVERIFY(asked->seen);
             QCOMPARE(asked->text, question);
@@ -162,7 +146,7 @@ private slots:
         }
         if (refusedAgain) {
             QVERIFY(refusedAgain->seen);
-            QCOMPARE(refusedAgain->text, Msg::InvalidFile);
+            QCOMPARE(refusedAgain->text, LoadText::InvalidFile);
             QCOMPARE(refusedAgain->informativeText, secondRefusal);
         }
         // Anything else shown (a second question) fails in cleanup.
@@ -193,16 +177,16 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, where);
         QFETCH(bool, question);
-        const QString path = WriteFile(u"bad.txt"_qs, bytes);
+        const QString path = WriteFile(dir.filePath(u"bad.txt"_qs), bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(path);
-        auto refusal = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Dialogs::SetNextFileName(path);
+        auto refusal = Dialogs::SetNextAnswer(QMessageBox::Ok);
         if (question)
-            Messages::SetNextAnswer(QMessageBox::No);
+            Dialogs::SetNextAnswer(QMessageBox::No);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(refusal->seen);
-        QCOMPARE(refusal->text, Msg::InvalidFile);
+        QCOMPARE(refusal->text, LoadText::InvalidFile);
         QCOMPARE(refusal->informativeText, where);
         QCOMPARE(refusal->icon, QMessageBox::Critical);
         QCOMPARE(refusal->buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
@@ -211,18 +195,18 @@ private slots:
 
     void refusalIsTheRealBox()
     {
-        const QString path = WriteFile(u"bad.txt"_qs, Cp1251(u"кот2\r\n"_qs));
+        const QString path = WriteFile(dir.filePath(u"bad.txt"_qs), Cp1251(u"кот2\r\n"_qs));
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(path);
-        Messages::Shown seen;
+        auto chooser = Dialogs::SetNextFileName(path);
+        Dialogs::Shown seen;
         WhenShown<QMessageBox> refusal([&](QMessageBox *box) {
-            seen = Messages::Describe(*box);
+            seen = Dialogs::Describe(*box);
             box->button(QMessageBox::Ok)->click();
         });
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(refusal.Fired());
         QCOMPARE(seen.title, u"Ошибка"_qs);
-        QCOMPARE(seen.text, Msg::InvalidFile);
+        QCOMPARE(seen.text, LoadText::InvalidFile);
         QCOMPARE(seen.informativeText, u"Строка 1: «2» (U+0032)."_qs);
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(DictionaryLines(), previous);
@@ -232,8 +216,8 @@ private slots:
     {
         const QString missing = dir.filePath(u"нет такого.txt"_qs);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(missing);
-        auto error = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Dialogs::SetNextFileName(missing);
+        auto error = Dialogs::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QVERIFY(error->seen);
@@ -257,9 +241,9 @@ private slots:
         MemVoc()->scrollToBottom();
         QTRY_VERIFY(MemVoc()->verticalScrollBar()->value() > 0);
 
-        const QString path = WriteFile(u"new.txt"_qs, Cp1251(file));
-        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(path);
+        const QString path = WriteFile(dir.filePath(u"new.txt"_qs), Cp1251(file));
+        auto confirmation = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Dialogs::SetNextFileName(path);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(chooser->seen);
         QTRY_COMPARE(TheDictionary().Line(0), u"кото"_qs);
@@ -269,13 +253,13 @@ private slots:
 
     void lastChosenFileIsOfferedAgain()
     {
-        const QString first = WriteFile(u"first.txt"_qs, Cp1251(u"кот"_qs));
-        auto chooser = Messages::SetNextFileName(first);
+        const QString first = WriteFile(dir.filePath(u"first.txt"_qs), Cp1251(u"кот"_qs));
+        auto chooser = Dialogs::SetNextFileName(first);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
 
-        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
-        auto again = Messages::SetNextFileCancel();
+        auto confirmation = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        auto again = Dialogs::SetNextFileCancel();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(again->seen);
         QCOMPARE(again->offered, QStringList{first});

@@ -65,8 +65,8 @@ class TestLoadProgress : public WindowFixture
     void ClickLoad(const std::function<void()> &answerMore = {})
     {
         TheDictionary().ReplaceAll(previous);
-        auto confirmation = Messages::SetNextAnswer(QMessageBox::Ok);
-        auto chooser = Messages::SetNextFileName(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
+        auto confirmation = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        auto chooser = Dialogs::SetNextFileName(QDir::temp().filePath(u"slovar-no-such-file.txt"_qs));
         if (answerMore)
             answerMore();
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
@@ -220,8 +220,8 @@ private slots:
             file.path = path;
             return file;
         });
-        std::shared_ptr<const Messages::Shown> error;
-        ClickLoad([&error] { error = Messages::SetNextAnswer(QMessageBox::Ok); });
+        std::shared_ptr<const Dialogs::Shown> error;
+        ClickLoad([&error] { error = Dialogs::SetNextAnswer(QMessageBox::Ok); });
         QVERIFY(error->seen);
         QCOMPARE(error->icon, QMessageBox::Critical);
         QVERIFY2(error->text.contains(u"недостаточно памяти"_qs), qPrintable(error->text));

@@ -11,12 +11,15 @@
 
 namespace {
 
-// The proxy's rows as the words they show.
-QStringList Shown(const QAbstractItemModel &model)
+// The proxy's rows as the words they show, whole; a row whose display differs from its whole
+// line (none here: the words are short) shows as «?».
+QStringList Shown(const MatchedLines &matches)
 {
     QStringList words;
-    for (int row = 0; row < model.rowCount(); ++row)
-        words.append(model.index(row, 0).data(Dictionary::WholeTextRole).toString());
+    for (int row = 0; row < matches.rowCount(); ++row) {
+        const QString word = matches.WholeText(row).value().toString();
+        words.append(matches.index(row, 0).data().toString() == word ? word : u"?"_qs);
+    }
     return words;
 }
 
@@ -105,7 +108,7 @@ private slots:
         for (int step = 0; step < 600; ++step) {
             const int action = random.bounded(10);
             if (action < 4) {
-                d.Add(QString::number(random.bounded(1000)));
+                d.AddIfAbsent(QString::number(random.bounded(1000)));
             } else if (action < 6 && d.Count() > 0) {
                 d.Delete(random.bounded(int(d.Count())));
             } else if (action < 9) {

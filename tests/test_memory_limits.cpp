@@ -1,5 +1,9 @@
+#include "word_choices.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +68,125 @@ private slots:
         // The dictionary it had, and it still counts.
         QCOMPARE(report.value(u"lines"_qs), QStringList{u"кот ток лес"_qs});
         QCOMPARE(report.value(u"count"_qs), QStringList{u"2"_qs});
+    }
+
+    // Memory running out in one of the threads that group the equal lines ends the load in the
+    // box, the dictionary as it was, never the program.
+    void groupingRunsOutOfMemory_data()
+    {
+        QTest::addColumn<int>("part");
+        QTest::newRow("on the window's reading thread, a helper still grouping") << 0;
+        QTest::newRow("on the helper") << 1;
+    }
+
+    void groupingRunsOutOfMemory()
+    {
+        QFETCH(int, part);
+        // Enough lines for the grouping to be split over two threads.
+        const QString path = dir.filePath(u"many.txt"_qs);
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 100 * 1000; ++i) {
+                const QByteArray line
+                    = QByteArray("\xEA\xEE\xF2") + char(0xE0 + i % 32) + char(0xE0 + i / 32 % 32) + "\r\n";
+                QCOMPARE(file.write(line), line.size());
+            }
+        }
+        const auto report = RunChild({u"load"_qs, path, u"1000"_qs, QString::number(part)});
+        QCOMPARE(report.value(u"box"_qs).size(), 2); // the confirmation, then the error
+        QCOMPARE(report.value(u"box"_qs).value(1),
+            u"Не удалось прочитать файл «%1»: недостаточно памяти."_qs.arg(path));
+        QCOMPARE(report.value(u"lines"_qs), QStringList{u"кот ток лес"_qs});
+        QCOMPARE(report.value(u"count"_qs), QStringList{u"2"_qs});
+    }
+
+    // A file refused at its first bytes is refused under a limit far below what loading it
+    // would take, with the line and the character, and for a UTF-8 list the question follows.
+    void refusedFileUnderALimit_data()
+    {
+        QTest::addColumn<QByteArray>("head"); // then zeros up to 188 MB
+        QTest::addColumn<QStringList>("boxes"); // after the confirmation
+        QTest::newRow("«1» at the first byte") << QByteArray(
+            "1") << QStringList{u"Файл содержит недопустимые символы! / Строка 1: «1» (U+0031)."_qs};
+        QTest::newRow("a UTF-8 list")
+            << QByteArray("\xD0\xBA\xD0\xBE\xD1\x82\n\xD0\xB4\xD0\xBE\xD0\xBC\n")
+            << QStringList{u"Файл содержит недопустимые символы! / Строка 1: «к» (U+043A). / "
+                           u"Похоже, файл в кодировке UTF-8. Сохраните его в кодировке "
+                           u"Windows-1251 с концами строк CR LF."_qs,
+                   u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. "
+                   u"Прочитать его так?"_qs};
+    }
+
+    void refusedFileUnderALimit()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QStringList, boxes);
+        const QString path = dir.filePath(u"refused.txt"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(head), head.size());
+        QVERIFY(file.resize(188 * 1000 * 1000)); // the rest a hole: no disk taken
+        file.close();
+        // A store for it would take 376 MB and more.
+        const auto report = RunChild({u"load"_qs, path, u"100"_qs});
+        QCOMPARE(report.value(u"box"_qs).mid(1), boxes);
+        QCOMPARE(report.value(u"lines"_qs), QStringList{u"кот ток лес"_qs});
+        QCOMPARE(report.value(u"count"_qs), QStringList{u"2"_qs});
+    }
+
+    // With no thread to be had, the windows paint (Qt's painting hands fills to threads of its
+    // own) and a load says that memory ran out, at once.
+    void noThreadToBeHad()
+    {
+        const QString path = dir.filePath(u"small.txt"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xEA\xEE\xF2\r\n\xF2\xEE\xEA\r\n\xEB\xE5\xF1\r\n");
+        file.close();
+        const auto report = RunChild({u"nothreads"_qs, path});
+        QCOMPARE(report.value(u"thread"_qs), QStringList{u"none"_qs});
+        QCOMPARE(report.value(u"painted"_qs), QStringList{u"yes"_qs});
+        QCOMPARE(report.value(u"box"_qs).value(1),
+            u"Не удалось прочитать файл «%1»: недостаточно памяти."_qs.arg(path));
+        QCOMPARE(report.value(u"count"_qs).last(), u"2"_qs);
+    }
+
+    // A save that runs out of memory says so, naming the file, which stays as it was; the
+    // windows close cleanly afterwards.
+    void saveRunsOutOfMemory_data()
+    {
+        QTest::addColumn<int>("freeBlocks");
+        // Two blocks side by side are room enough for the save's largest piece of text.
+        for (const int blocks : {1, 0})
+            QTest::addRow("%d blocks free", blocks) << blocks;
+    }
+
+    void saveRunsOutOfMemory()
+    {
+        QFETCH(int, freeBlocks);
+        // 4095 different words to save, about 50 KB.
+        const QString word = u"абвгдежзийкл"_qs;
+        const QString path = dir.filePath(u"choices.txt"_qs);
+        if (!QFile::exists(path)) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray bytes = QStringEncoder("windows-1251")(ChoicesOf(word).join(u"\r\n"_qs));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const QString target = dir.filePath(u"saved.txt"_qs);
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\r\n");
+        old.close();
+        const auto report = RunChild({u"save"_qs, path, word, target, QString::number(freeBlocks)});
+        QCOMPARE(report.value(u"box"_qs),
+            QStringList{u"Не удалось сохранить файл «%1»: недостаточно памяти."_qs.arg(target)});
+        QCOMPARE(report.value(u"closed"_qs), QStringList{u"yes"_qs});
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old\r\n"));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(u".slovar-"_qs), QStringList());
     }
 
     void countAndCopyWithMemoryAllButUsedUp_data()

@@ -3,6 +3,7 @@
 #include "dictionary_file.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
+#include "screen_fit.h"
 #include "store_lines.h"
 #include "when_shown.h"
 #include "words.h"
@@ -292,7 +293,7 @@ private slots:
 
             // The side panel names the entry after the folder.
             dialog->setOption(QFileDialog::DontUseNativeDialog);
-            auto *sidebar = dialog->findChild<QListView *>(u"sidebar"_qs);
+            QListView *sidebar = PartsOf(*dialog).sidebar;
             QVERIFY(sidebar);
             QStringList names;
             for (int row = 0; row < sidebar->model()->rowCount(); ++row)

@@ -59,7 +59,7 @@ private slots:
         EdWord()->setText(word);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + number);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + number);
         QCOMPARE(LblCount()->size(), QSize(137, 67));
 
         const QFont font = LblCount()->font();

@@ -1,4 +1,5 @@
 #include "application.h"
+#include "load_texts.h"
 #include "russian_qt.h"
 #include "window_fixture.h"
 
@@ -65,16 +66,16 @@ private slots:
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
         QString cancel;
         // The real confirmation box, answered with its «Отмена».
-        Messages::Shown seen;
+        Dialogs::Shown seen;
         WhenShown<QMessageBox> answer([&](QMessageBox *box) {
-            seen = Messages::Describe(*box);
+            seen = Dialogs::Describe(*box);
             cancel = box->button(QMessageBox::Cancel)->text();
             box->button(QMessageBox::Cancel)->click();
         });
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(answer.Fired());
         QCOMPARE(cancel, u"Отмена"_qs);
-        QCOMPARE(seen.text, Msg::ConfirmLoad);
+        QCOMPARE(seen.text, LoadText::ConfirmLoad);
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QCOMPARE(seen.defaultButton, QMessageBox::Ok);
         QCOMPARE(TheDictionary().Count(), 1);

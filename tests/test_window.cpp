@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(EdWVoc()->text(), QString());
 
         Type(EdWVoc(), u"кот"_qs);
-        ClickExpectingMessage("BtnAdd", Msg::WordExists);
+        ClickExpectingMessage("BtnAdd", WindowText::WordExists);
         QCOMPARE(DictionaryLines(), QStringList{u"Кот"_qs});
         QCOMPARE(EdWVoc()->text(), QString());
 
@@ -247,7 +247,7 @@ private slots:
     {
         QFETCH(QByteArray, button);
         // With an empty dictionary too: the word is checked first.
-        ClickExpectingMessage(button.constData(), Msg::EnterWord);
+        ClickExpectingMessage(button.constData(), WindowText::EnterWord);
         QCOMPARE(TheDictionary().Count(), 0);
         QVERIFY(InEditMode());
     }
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(EdWVoc()->text(), QString());
 
         EdWVoc()->setText(u"сад"_qs);
-        ClickExpectingMessage("BtnDel", Msg::NoSuchWord);
+        ClickExpectingMessage("BtnDel", WindowText::NoSuchWord);
         QCOMPARE(TheDictionary().Count(), 3);
         QCOMPARE(EdWVoc()->text(), QString());
     }
@@ -282,7 +282,7 @@ private slots:
     void countNeedsADictionary()
     {
         EdWord()->setText(u"кот"_qs);
-        ClickExpectingMessage("BtnMain", Msg::FillDictionary);
+        ClickExpectingMessage("BtnMain", WindowText::FillDictionary);
         QVERIFY(InEditMode());
         QCOMPARE(EdWord()->text(), u"кот"_qs);
     }
@@ -324,7 +324,7 @@ private slots:
         EdWord()->setText(u"кот"_qs);
         QTest::mouseClick(Button("BtnMain"), Qt::LeftButton);
         QVERIFY(InResultMode());
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"0"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"0"_qs);
         QCOMPARE(LineColour(0), PlainColour());
     }
 
@@ -337,7 +337,7 @@ private slots:
         for (const char *name : {"BtnAdd", "BtnDel", "BtnClear", "BtnLoad", "BtnMain"})
             QTest::mouseClick(Button(name), Qt::LeftButton);
         QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
-        QCOMPARE(LblCount()->text(), Msg::CountCaption + u"1"_qs);
+        QCOMPARE(LblCount()->text(), WindowText::CountCaption + u"1"_qs);
     }
 
     void copyFromTheDictionaryView()
@@ -388,17 +388,17 @@ private slots:
 
     void plainMessageIsTheRealBox()
     {
-        Messages::Shown seen;
+        Dialogs::Shown seen;
         bool modal = false;
         WhenShown<QMessageBox> answer([&](QMessageBox *box) {
-            seen = Messages::Describe(*box);
+            seen = Dialogs::Describe(*box);
             modal = box->isModal();
             QTest::keyClick(box, Qt::Key_Return);
         });
         QTest::mouseClick(Button("BtnAdd"), Qt::LeftButton);
         QVERIFY(answer.Fired());
         QVERIFY(modal);
-        QCOMPARE(seen.text, Msg::EnterWord);
+        QCOMPARE(seen.text, WindowText::EnterWord);
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(seen.title, ApplicationTitle());
@@ -411,10 +411,10 @@ private slots:
             bool event(QEvent *) override { throw std::runtime_error("Сбой при чтении"); }
         } failing;
         // The real error box, opened and closed with OK.
-        Messages::Shown seen;
+        Dialogs::Shown seen;
         bool modal = false;
         WhenShown<QMessageBox> answer([&](QMessageBox *box) {
-            seen = Messages::Describe(*box);
+            seen = Dialogs::Describe(*box);
             modal = box->isModal();
             box->button(QMessageBox::Ok)->click();
         });

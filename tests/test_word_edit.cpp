@@ -97,7 +97,7 @@ private slots:
             QCOMPARE(edit->text(), shown);
         }
         QTest::qWait(20);
-        QCOMPARE(Messages::TakeUnexpected().size(), 0);
+        QCOMPARE(Dialogs::TakeUnexpected().size(), 0);
     }
 
     void linesAfterACutAreNotMovedAway()
@@ -120,7 +120,7 @@ private slots:
         EdWVoc()->setFocus();
         QTest::keyClick(EdWVoc(), Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(EdWVoc()->text(), u"лес"_qs);
-        ClickExpectingMessage("BtnAdd", Msg::WordExists);
+        ClickExpectingMessage("BtnAdd", WindowText::WordExists);
         QCOMPARE(DictionaryLines(), (QStringList{u"лес"_qs, u"сад"_qs}));
     }
 
@@ -158,7 +158,7 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(int, lengthAfter);
         for (QLineEdit *edit : Fields()) {
-            const auto refusal = lengthAfter < 0 ? Messages::SetNextAnswer(QMessageBox::Ok) : nullptr;
+            const auto refusal = lengthAfter < 0 ? Dialogs::SetNextAnswer(QMessageBox::Ok) : nullptr;
             const QString before(present, u'а');
             edit->setText(before);
             edit->setCursorPosition(present);
@@ -169,14 +169,14 @@ private slots:
                 // A drop refuses after it has returned, from the event loop.
                 QTRY_VERIFY(refusal->seen);
                 QCOMPARE(edit->text(), before);
-                const Messages::Shown &box = *refusal;
+                const Dialogs::Shown &box = *refusal;
                 QCOMPARE(box.text, u"Слово слишком длинное: не больше 100 000 букв."_qs);
                 QCOMPARE(box.icon, QMessageBox::NoIcon);
                 QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
                 QCOMPARE(box.title, ApplicationTitle());
             } else {
                 QTest::qWait(20);
-                QCOMPARE(Messages::TakeUnexpected().size(), 0);
+                QCOMPARE(Dialogs::TakeUnexpected().size(), 0);
                 QCOMPARE(edit->text().size(), lengthAfter);
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "dialogs.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -8,7 +8,7 @@
 
 #include <functional>
 
-// Drives the real dialog rather than the preset answers of Messages: the next T shown is
+// Drives the real dialog rather than the preset answers of Dialogs: the next T shown is
 // handed to `act` once it is open, from its own event loop. While this object lives, boxes and
 // dialogs without a preset answer open for real; it stops watching when it goes, so nothing
 // waits past the test that made it.
@@ -17,11 +17,11 @@ template <typename T> class WhenShown final : public QObject
 public:
     explicit WhenShown(std::function<void(T *)> act)
         : m_act(std::move(act)),
-          m_answeredUnexpected(Messages::SetAnswerUnexpected(false))
+          m_answeredUnexpected(Dialogs::SetAnswerUnexpected(false))
     {
         qApp->installEventFilter(this);
     }
-    ~WhenShown() override { Messages::SetAnswerUnexpected(m_answeredUnexpected); }
+    ~WhenShown() override { Dialogs::SetAnswerUnexpected(m_answeredUnexpected); }
 
     bool Fired() const { return m_fired; }
 

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "UMain.h"
+#include "dialogs.h"
 #include "dictionary.h"
-#include "dictionary_view.h"
-#include "messages.h"
+#include "message_boxes.h"
 #include "store_lines.h"
 #include "when_shown.h"
+#include "window_texts.h"
 
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTest>
+
+#include <cstdlib>
 
 // Types text key by key; QTest::keyClicks cannot carry Cyrillic text.
 inline void Type(QWidget *widget, const QString &text)
@@ -91,7 +97,7 @@ protected:
     // Clicks a button expecting exactly one plain message box with `text`.
     void ClickExpectingMessage(const char *button, const QString &text)
     {
-        auto seen = Messages::SetNextAnswer(QMessageBox::Ok);
+        auto seen = Dialogs::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button(button), Qt::LeftButton);
         QVERIFY2(seen->seen, button);
         QCOMPARE(seen->text, text);
@@ -100,15 +106,51 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    // The colour the view paints a row's text with, unselected.
-    QColor LineColour(int row) { return Control<DictionaryView>("MemVoc")->TextColour(row); }
+    // The colour MemVoc's delegate paints a row's text with, unselected: the row painted in a
+    // large bold font, whose strokes cover whole pixels, and the pixel farthest from the
+    // background taken. Invalid for a row that paints no text (an empty line).
+    QColor LineColour(int row)
+    {
+        QListView *view = MemVoc();
+        const QModelIndex index = view->model()->index(row, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        option.widget = view;
+        option.font = view->font();
+        option.font.setPixelSize(40);
+        option.font.setBold(true);
+        option.fontMetrics = QFontMetrics(option.font);
+        option.rect = QRect(0, 0, 400, 50);
+        const QColor background = view->palette().color(QPalette::Base);
+        QImage image(option.rect.size(), QImage::Format_RGB32);
+        image.fill(background);
+        QPainter painter(&image);
+        view->itemDelegateForIndex(index)->paint(&painter, option, index);
+        painter.end();
+        QColor farthest;
+        int distance = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int d = std::abs(qRed(line[x]) - background.red())
+                    + std::abs(qGreen(line[x]) - background.green())
+                    + std::abs(qBlue(line[x]) - background.blue());
+                if (d > distance) {
+                    distance = d;
+                    farthest = QColor(line[x]);
+                }
+            }
+        }
+        return farthest;
+    }
     QColor PlainColour() { return MemVoc()->palette().color(QPalette::Text); }
 
 protected slots:
     void init()
     {
         // A box nobody answered is recorded rather than left waiting; cleanup fails the test.
-        Messages::SetAnswerUnexpected(true);
+        Dialogs::SetAnswerUnexpected(true);
         form = new TMainForm;
         DiaOpen()->setOption(QFileDialog::DontUseNativeDialog);
         form->show();
@@ -120,10 +162,10 @@ protected slots:
     {
         delete form;
         form = nullptr;
-        const qsizetype pending = Messages::PendingPresets();
-        Messages::ClearPresets();
+        const qsizetype pending = Dialogs::PendingPresets();
+        Dialogs::ClearPresets();
         QCOMPARE(pending, 0);
-        for (const Messages::Shown &shown : Messages::TakeUnexpected())
+        for (const Dialogs::Shown &shown : Dialogs::TakeUnexpected())
             QFAIL(qPrintable(u"unexpected dialog: "_qs + shown.title + u": "_qs + shown.text));
         QTest::qWait(20);
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -1,20 +1,22 @@
 #include "UMain.h"
 
 #include "application.h"
+#include "dialogs.h"
 #include "dictionary.h"
 #include "dictionary_file.h"
 #include "dictionary_load.h"
 #include "dictionary_view.h"
 #include "enter_clicks.h"
-#include "file_messages.h"
 #include "fit_text.h"
 #include "found_words_window.h"
-#include "messages.h"
+#include "load_texts.h"
+#include "message_boxes.h"
 #include "placements.h"
 #include "ready_dictionaries.h"
 #include "refusal.h"
 #include "result_keys.h"
 #include "screen_fit.h"
+#include "window_texts.h"
 #include "word_edit.h"
 #include "words.h"
 #include "wrap_button.h"
@@ -63,7 +65,7 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 
 void TMainForm::CreateControls()
 {
-    setWindowTitle(QStringLiteral("Словарь"));
+    setWindowTitle(WindowText::Title);
     setFont(DesignFont(11));
     setFixedSize(558, 279);
     setBackgroundRole(QPalette::Button);
@@ -188,11 +190,11 @@ void TMainForm::BtnAddClick()
 {
     const QString word = EdWVoc->text();
     if (word.isEmpty())
-        ShowMessage(this, Msg::EnterWord);
+        ShowMessage(this, WindowText::EnterWord);
     else if (m_dictionary->AddIfAbsent(word))
         MemVoc->scrollToBottom(); // the new word is the last line
     else
-        ShowMessage(this, Msg::WordExists);
+        ShowMessage(this, WindowText::WordExists);
     EdWVoc->clear();
 }
 
@@ -200,11 +202,11 @@ void TMainForm::BtnDelClick()
 {
     const QString word = EdWVoc->text();
     if (word.isEmpty()) {
-        ShowMessage(this, Msg::EnterWord);
+        ShowMessage(this, WindowText::EnterWord);
     } else {
         const qsizetype line = m_dictionary->IndexOf(word);
         if (line == -1)
-            ShowMessage(this, Msg::NoSuchWord);
+            ShowMessage(this, WindowText::NoSuchWord);
         else
             m_dictionary->Delete(line);
     }
@@ -224,7 +226,7 @@ void TMainForm::BtnLoadClick()
     // The dictionary stays as it is until a new one has been read in full.
     if (!m_lastFile.isEmpty())
         DiaOpen->selectFile(m_lastFile);
-    const QString chosen = Messages::ChooseFile(*DiaOpen);
+    const QString chosen = Dialogs::ChooseFile(*DiaOpen);
     if (chosen.isNull())
         return;
     m_lastFile = chosen;
@@ -273,11 +275,11 @@ void TMainForm::BtnMainClick()
 {
     const QString word = EdWord->text();
     if (word.isEmpty()) {
-        ShowMessage(this, Msg::EnterWord);
+        ShowMessage(this, WindowText::EnterWord);
         return;
     }
     if (m_dictionary->Count() == 0) {
-        ShowMessage(this, Msg::FillDictionary);
+        ShowMessage(this, WindowText::FillDictionary);
         return;
     }
     SetEditMode(false);
@@ -287,7 +289,7 @@ void TMainForm::BtnMainClick()
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
-    SetTextToFit(LblCount, Msg::CountCaption + QString::number(result.count), DesignFont(13, true));
+    SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
     m_countedWord = word;
     if (m_foundWords && m_foundWords->isVisible())
         ShowFoundWords();
@@ -303,28 +305,25 @@ void TMainForm::ShowFoundWords()
     // Result mode: the marks are the count's, on the dictionary as it was counted.
     m_foundWords->SetWords(
         m_countedWord, FoundWords(m_dictionary->Store(), m_dictionary->ShareText(), m_dictionary->Marks()));
+    m_listedEdition = m_dictionary->Edition();
     m_foundWords->show();
     m_foundWords->raise();
     m_foundWords->activateWindow();
 }
 
-void TMainForm::FoundWordChosen(const QString &word)
+void TMainForm::FoundWordChosen(qsizetype start, const QString &word)
 {
-    // The word's line is the first line equal to it: the one the count marked, while the
-    // dictionary is as it was counted.
-    const qsizetype line = m_dictionary->IndexOf(word);
+    // While the dictionary is as it was listed, the word's own line, the one the count marked;
+    // after a change, the first line equal to it.
+    const qsizetype line = m_dictionary->LineOfListedWord(m_listedEdition, start, word);
     raise();
     activateWindow();
     if (line < 0) {
         MemVoc->clearSelection();
         return;
     }
-    const bool shownAsMatch = MemVoc->OnlyMatches() && m_dictionary->IsMarked(line);
-    if (MemVoc->OnlyMatches() && !shownAsMatch)
-        MemVoc->SetOnlyMatches(false);
     MemVoc->setFocus(Qt::OtherFocusReason);
-    MemVoc->SelectAndShow(
-        int(shownAsMatch ? m_dictionary->Marks().Rank(line) : line), QAbstractItemView::PositionAtCenter);
+    MemVoc->ShowLine(line);
 }
 
 void TMainForm::BtnConClick()

@@ -58,8 +58,9 @@ private:
 
     // Ctrl+L in result mode: «Найденные слова» lists the count's words.
     void ShowFoundWords();
-    // A word chosen there: the dictionary selects its line.
-    void FoundWordChosen(const QString &word);
+    // A word chosen there, whose text started at `start` in the lines it was listed from: the
+    // dictionary selects its line.
+    void FoundWordChosen(qsizetype start, const QString &word);
 
     WordEdit *EdWord = nullptr;
     QPushButton *BtnAdd = nullptr;
@@ -80,5 +81,6 @@ private:
     QShortcut *m_foundWordsKey = nullptr;
     TFoundWordsForm *m_foundWords = nullptr; // made at the first Ctrl+L
     QString m_countedWord;
+    quint64 m_listedEdition = 0; // the dictionary's edition when the found words were listed
     QString m_lastFile; // offered again the next time DiaOpen opens
 };

@@ -1,5 +1,8 @@
 #include "dictionary_load.h"
 
+#include "load_texts.h"
+#include "window_texts.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -123,7 +126,14 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
             shared.total = total;
             return !shared.cancelled;
         };
-        shared->result = reader(path, progress, format);
+        // Nothing may leave the thread: the reader says what failed, and running out of memory
+        // is all that could throw past it.
+        try {
+            shared->result = reader(path, progress, format);
+        } catch (...) {
+            shared->result.problem = FileProblem::OutOfMemory;
+            shared->result.path = path;
+        }
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -138,9 +148,9 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
     InputDropper dropper(m_window, cancel);
     QProgressDialog progress(m_window);
     progress.setObjectName(QStringLiteral("LoadProgress"));
-    progress.setWindowTitle(QStringLiteral("Словарь"));
-    progress.setLabelText(QStringLiteral("Загрузка словаря…"));
-    progress.setCancelButtonText(QStringLiteral("Отмена"));
+    progress.setWindowTitle(WindowText::Title);
+    progress.setLabelText(LoadText::Progress);
+    progress.setCancelButtonText(LoadText::Cancel);
     // Not modal: a modal dialog would keep the window's own close button from closing it. The
     // dropper keeps every other input from the window meanwhile.
     progress.setWindowModality(Qt::NonModal);
@@ -172,8 +182,10 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 
     thread->start();
     if (!thread->isRunning() && !thread->isFinished()) {
+        // No thread could be made: memory, or the system's threads, are used up.
+        delete thread;
         DictionaryFile failed;
-        failed.problem = FileProblem::OutOfMemory; // no thread could be started
+        failed.problem = FileProblem::OutOfMemory;
         failed.path = path;
         return failed;
     }

@@ -13,9 +13,10 @@ class QThread;
 class QWidget;
 
 // Reads a dictionary file off the window's thread. Meanwhile the window keeps painting, the
-// clicks and keys given to it are dropped (not queued for later), and after a moment a modal
-// progress dialog offers «Отмена». Cancelling returns at once; the read stops on its own a
-// moment later and its result is thrown away.
+// clicks and keys given to it are dropped (not queued for later), and after a moment a progress
+// dialog offers «Отмена». The dialog is not modal (a modal one would keep the window's own close
+// button from closing it); dropping the window's input keeps it inert instead. Cancelling
+// returns at once; the read stops on its own a moment later and its result is thrown away.
 class DictionaryLoad final : public QObject
 {
     Q_OBJECT

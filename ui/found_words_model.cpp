@@ -1,6 +1,6 @@
 #include "found_words_model.h"
 
-#include "dictionary.h"
+#include "display_text.h"
 #include "found_words_texts.h"
 #include "list_data.h"
 
@@ -26,10 +26,7 @@ QVariant FoundWordsModel::Data(int row, int role) const
     const bool header = at.match < 0;
     switch (role) {
     case Qt::DisplayRole:
-        return header ? GroupHeader(group.length, group.shown)
-                      : Dictionary::DisplayText(m_words.Word(at.match));
-    case WholeTextRole:
-        return header ? QVariant() : QVariant(m_words.Word(at.match).toString());
+        return header ? GroupHeader(group.length, group.shown) : DisplayText(m_words.Word(at.match));
     case HeaderRole:
         return header;
     case ShareRole:
@@ -73,40 +70,16 @@ void FoundWordsModel::Measure()
         m_largestShown = std::max(m_largestShown, group.shown);
 }
 
-LineView FoundWordsModel::WordAt(int row) const
+std::optional<LineView> FoundWordsModel::WholeText(int row) const
 {
     const FoundWords::Row at = m_words.RowAt(row);
-    return at.match < 0 ? LineView() : m_words.Word(at.match);
+    if (at.match < 0)
+        return std::nullopt;
+    return m_words.Word(at.match);
 }
 
-QString FoundWordsModel::WordsOfRows(QList<std::pair<int, int>> ranges) const
+qsizetype FoundWordsModel::StartAt(int row) const
 {
-    // In the list's order, each row once, whatever order the ranges were selected in.
-    std::sort(ranges.begin(), ranges.end());
-    QList<std::pair<int, int>> merged;
-    for (const auto &range : std::as_const(ranges)) {
-        if (!merged.isEmpty() && range.first <= merged.last().second + 1)
-            merged.last().second = std::max(merged.last().second, range.second);
-        else
-            merged.append(range);
-    }
-    // Whole words straight from the text into one string: one allocation for a million words.
-    const auto forEachWord = [&](auto f) {
-        for (const auto &[first, last] : std::as_const(merged)) {
-            for (int row = first; row <= last; ++row) {
-                if (const FoundWords::Row at = m_words.RowAt(row); at.match >= 0)
-                    f(m_words.Word(at.match));
-            }
-        }
-    };
-    qsizetype units = 0;
-    forEachWord([&](LineView word) { units += word.size() + 1; });
-    QString text;
-    text.reserve(units);
-    forEachWord([&](LineView word) {
-        if (!text.isEmpty())
-            text += u'\n';
-        word.AppendTo(text);
-    });
-    return text;
+    const FoundWords::Row at = m_words.RowAt(row);
+    return at.match < 0 ? -1 : m_words.Start(at.match);
 }

@@ -1,26 +1,29 @@
 #pragma once
 
 #include "found_words.h"
+#include "row_texts.h"
 
 #include <QAbstractListModel>
 
 // The found words as a flat list: a header row for each group of one length that shows a word
 // («5 букв — 102 слова»), then its words. Header rows cannot be selected.
-class FoundWordsModel final : public QAbstractListModel
+class FoundWordsModel final : public QAbstractListModel, public RowTexts
 {
     Q_OBJECT
 
 public:
     // HeaderRole: whether the row is a group's header. ShareRole: for a header, its group's
-    // shown words as a part (0 to 1] of the largest group's. WholeTextRole: a word, whole
-    // (DisplayRole cuts a long one, as the dictionary does).
-    enum Role { HeaderRole = Qt::UserRole + 1, ShareRole, WholeTextRole };
+    // shown words as a part (0 to 1] of the largest group's. DisplayRole shows a word as the
+    // dictionary does (DisplayText).
+    enum Role { HeaderRole = Qt::UserRole + 1, ShareRole };
 
     explicit FoundWordsModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A word whole; nothing for a header.
+    std::optional<LineView> WholeText(int row) const override;
 
     const FoundWords &Words() const { return m_words; }
     // Lists these words, every one shown.
@@ -29,11 +32,9 @@ public:
     void SetFilter(qsizetype from, qsizetype to, QStringView letters);
 
     bool IsHeader(int row) const { return m_words.RowAt(row).match < 0; }
-    // The word of a row, whole; empty for a header.
-    LineView WordAt(int row) const;
-    // The words of the rows in `ranges` (first and last row of each), one a line, in the
-    // list's order.
-    QString WordsOfRows(QList<std::pair<int, int>> ranges) const;
+    // Where the word of a row started in the lines it was listed from (FoundWords::Start); -1
+    // for a header.
+    qsizetype StartAt(int row) const;
 
 private:
     QVariant Data(int row, int role) const;

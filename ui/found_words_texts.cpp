@@ -1,7 +1,5 @@
 #include "found_words_texts.h"
 
-#include "file_messages.h"
-#include "found_words_file.h"
 #include "russian_plural.h"
 
 QString ShortWord(const QString &word)
@@ -40,37 +38,4 @@ QString FoundSummary(const FoundWords &words)
         text += u" Показано: %1 из %2."_qs.arg(
             GroupedNumber(words.ShownCount()), GroupedNumber(words.Count()));
     return text;
-}
-
-namespace {
-
-QString Reason(const SaveResult &result)
-{
-    switch (result.problem) {
-    case SaveProblem::NoPermission:
-        return u"нет прав на запись"_qs;
-    case SaveProblem::IsDirectory:
-        return u"это папка, а не файл"_qs;
-    case SaveProblem::FolderNotFound:
-        return u"папка не найдена"_qs;
-    case SaveProblem::NameTooLong:
-        return u"слишком длинное имя файла"_qs;
-    case SaveProblem::DiskFull:
-        return u"недостаточно места на диске"_qs;
-    case SaveProblem::NotInCodePage:
-        return u"в словах есть символы, которых нет в кодировке Windows-1251"_qs;
-    case SaveProblem::WriteError:
-        return u"ошибка записи"_qs
-            + (result.systemReason.isEmpty() ? QString() : u" ("_qs + result.systemReason + u')');
-    case SaveProblem::None:
-        break;
-    }
-    return result.systemReason;
-}
-
-} // namespace
-
-QString SaveProblemMessage(const SaveResult &result)
-{
-    return u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(result.path), Reason(result));
 }

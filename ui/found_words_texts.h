@@ -4,8 +4,6 @@
 
 #include <QString>
 
-struct SaveResult;
-
 // The texts of the «Найденные слова» window.
 namespace FoundText {
 inline const QString NothingFound = QStringLiteral("Ничего не найдено.");
@@ -14,9 +12,6 @@ inline const QString LengthTo = QStringLiteral("до");
 inline const QString Letters = QStringLiteral("Содержит буквы:");
 inline const QString Copy = QStringLiteral("Копировать");
 inline const QString Save = QStringLiteral("Сохранить…");
-inline const QString WordListType = QStringLiteral("Список слов, UTF-8 (*.txt)");
-inline const QString DictionaryType = QStringLiteral("Словарь, Windows-1251 (*.txt)");
-inline const QString CopyOutOfMemory = QStringLiteral("Недостаточно памяти, чтобы скопировать слова");
 } // namespace FoundText
 
 // The counted word as the window names it: a word of more than 40 characters by its first 40
@@ -31,6 +26,3 @@ QString GroupHeader(qsizetype length, qsizetype words);
 
 // «Найдено: 505. Длина: от 2 до 14.», with «Показано: 47 из 505.» after it while a filter is set.
 QString FoundSummary(const FoundWords &words);
-
-// «Не удалось сохранить файл «…»: <причина>» for the error box.
-QString SaveProblemMessage(const SaveResult &result);

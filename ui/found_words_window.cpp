@@ -1,56 +1,40 @@
 #include "found_words_window.h"
 
-#include "dictionary_view.h"
+#include "application.h"
+#include "dialogs.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
-#include "messages.h"
+#include "message_boxes.h"
+#include "row_view.h"
+#include "save_texts.h"
 #include "screen_fit.h"
 #include "word_edit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
-
-#include <new>
 
 namespace {
 
 // A group's header: its text in bold, and beside it a bar as long, next to the longest, as
-// the group has words shown.
-class FoundWordsDelegate final : public QStyledItemDelegate
+// the group has words shown. Words are rows as in any RowView.
+class FoundWordsDelegate final : public RowDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    // A word too long for its row shows its beginning on hover, as in the dictionary.
-    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
-        const QModelIndex &index) override
-    {
-        if (event->type() != QEvent::ToolTip || !index.isValid()
-            || index.data(FoundWordsModel::HeaderRole).toBool())
-            return QStyledItemDelegate::helpEvent(event, view, option, index);
-        QStyleOptionViewItem item(option);
-        initStyleOption(&item, index);
-        return ShowLinePreview(event, view, item);
-    }
+    using RowDelegate::RowDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         if (!index.data(FoundWordsModel::HeaderRole).toBool()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            RowDelegate::paint(painter, option, index);
             return;
         }
         const QRect row = option.rect;
@@ -121,12 +105,11 @@ void TFoundWordsForm::CreateControls(WordEdit::KeyPressHandler letterKeys)
     auto *lblLetters = new QLabel(FoundText::Letters, this);
     lblLetters->setBuddy(EdLetters);
 
-    MemFound = new DictionaryView(this);
+    MemFound = new RowView(this);
     named(MemFound, "MemFound");
     m_model = new FoundWordsModel(this);
     MemFound->setModel(m_model);
-    MemFound->setItemDelegate(new FoundWordsDelegate(MemFound));
-    MemFound->installEventFilter(this);
+    MemFound->SetRowDelegate(new FoundWordsDelegate(MemFound));
     LblNothing = new QLabel(FoundText::NothingFound, this);
     named(LblNothing, "LblNothing");
     LblNothing->setAlignment(Qt::AlignCenter);
@@ -247,21 +230,15 @@ void TFoundWordsForm::ShowSummary()
 
 void TFoundWordsForm::MemFoundActivated(const QModelIndex &index)
 {
-    if (index.isValid() && !m_model->IsHeader(index.row()))
-        emit WordChosen(m_model->WordAt(index.row()).toString());
+    if (!index.isValid())
+        return;
+    if (const std::optional<LineView> word = m_model->WholeText(index.row()))
+        emit WordChosen(m_model->StartAt(index.row()), word->toString());
 }
 
 bool TFoundWordsForm::eventFilter(QObject *watched, QEvent *event)
 {
-    // The list is a dictionary view over these words: what it would say of the dictionary, its
-    // size on hover and its words on Ctrl+C, is said of the words here instead, or not at all.
-    if (watched == MemFound && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-        CopySelected();
-        return true;
-    }
-    if (watched == MemFound && event->type() == QEvent::ToolTip)
-        return true;
+    // The main window closing closes this one too.
     if (watched == m_mainWindow && event->type() == QEvent::Close)
         close();
     return QWidget::eventFilter(watched, event);
@@ -274,50 +251,46 @@ void TFoundWordsForm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void TFoundWordsForm::CopySelected()
-{
-    QList<std::pair<int, int>> ranges;
-    for (const QItemSelectionRange &range : MemFound->selectionModel()->selection())
-        ranges.append({range.top(), range.bottom()});
-    CopyRows(ranges);
-}
-
 void TFoundWordsForm::BtnCopyClick()
 {
-    CopyRows({{0, m_model->rowCount() - 1}});
-}
-
-void TFoundWordsForm::CopyRows(const QList<std::pair<int, int>> &ranges)
-{
-    // What grows with the words is made here, where running out of memory can be caught
-    // before any of Qt's frames (built without exception support) is unwound.
-    try {
-        const QString text = m_model->WordsOfRows(ranges);
-        if (!text.isEmpty())
-            QGuiApplication::clipboard()->setText(text);
-    } catch (const std::bad_alloc &) {
-        ShowErrorBox(this, FoundText::CopyOutOfMemory);
-    }
+    MemFound->CopyAll();
 }
 
 void TFoundWordsForm::BtnSaveClick()
+{
+    // Nothing may unwind through Qt's frames (built without exception support): the save
+    // catches its own failures, and what else escapes is shown here.
+    try {
+        Save();
+    } catch (...) {
+        ShowCurrentException(this);
+    }
+}
+
+void TFoundWordsForm::Save()
 {
     // Made at the first save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = new QFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
         DiaSave->setAcceptMode(QFileDialog::AcceptSave);
-        DiaSave->setNameFilters({FoundText::WordListType, FoundText::DictionaryType});
+        QStringList filters;
+        for (const SaveType &type : SaveTypes())
+            filters.append(type.nameFilter);
+        DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
     }
-    DiaSave->selectNameFilter(FoundText::WordListType);
+    DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
-    const QString path = Messages::ChooseFile(*DiaSave);
+    const QString path = Dialogs::ChooseFile(*DiaSave);
     if (path.isEmpty())
         return;
+    // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
+    const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
     SaveResult saved;
-    if (DiaSave->selectedNameFilter() == FoundText::DictionaryType) {
+    // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
+    if (format == SaveFormat::Dictionary) {
         saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
     } else {
         const auto header

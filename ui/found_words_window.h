@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-class DictionaryView;
 class FoundWordsModel;
+class RowView;
 class QFileDialog;
 class QLabel;
 class QPushButton;
@@ -35,15 +35,14 @@ public:
     // Lists the words that `word` found, every one shown, the filters open to all of them.
     void SetWords(const QString &word, FoundWords words);
 
-    const FoundWordsModel &Model() const { return *m_model; }
-
     // Moves the window beside `mainWindow` (a frame's geometry): to its right where the screen
     // has room, else to its left, else as far right as it fits.
     void PlaceBeside(const QRect &mainWindow);
 
 signals:
-    // Enter or a double click on a word: the main window shows it.
-    void WordChosen(const QString &word);
+    // Enter or a double click on a word: the main window shows it. `start` is where the word's
+    // text started in the lines it was listed from (FoundWords::Start).
+    void WordChosen(qsizetype start, const QString &word);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,16 +53,16 @@ private:
     void FilterChanged();
     void ShowSummary();
     void MemFoundActivated(const QModelIndex &index);
-    void CopySelected();
-    void CopyRows(const QList<std::pair<int, int>> &ranges);
     void BtnCopyClick();
     void BtnSaveClick();
+    // Asks where, writes the shown words there and says why when it could not.
+    void Save();
 
     QLabel *LblSummary = nullptr;
     QSpinBox *SpnFrom = nullptr;
     QSpinBox *SpnTo = nullptr;
     WordEdit *EdLetters = nullptr;
-    DictionaryView *MemFound = nullptr;
+    RowView *MemFound = nullptr;
     QLabel *LblNothing = nullptr;
     QPushButton *BtnCopy = nullptr;
     QPushButton *BtnSave = nullptr;

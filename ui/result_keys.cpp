@@ -1,6 +1,7 @@
 #include "result_keys.h"
 
 #include "dictionary_view.h"
+#include "window_texts.h"
 
 #include <QShortcut>
 
@@ -27,11 +28,5 @@ void ResultKeys::SetEnabled(bool enabled)
         shortcut->setEnabled(enabled);
     if (!enabled)
         m_view->SetOnlyMatches(false);
-    m_view->SetKeyHint(enabled ? Hint() : QString());
-}
-
-QString ResultKeys::Hint()
-{
-    return QStringLiteral("F3 — следующее найденное слово\nShift+F3 — предыдущее\nCtrl+F — только найденные\n"
-                          "Ctrl+L — найденные слова по длине");
+    m_view->SetKeyHint(enabled ? WindowText::KeyHint : QString());
 }

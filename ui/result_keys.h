@@ -20,8 +20,6 @@ public:
     // On in result mode. Off, the keys do nothing and the view shows the whole dictionary.
     void SetEnabled(bool enabled);
 
-    static QString Hint();
-
 private:
     DictionaryView *m_view;
     QShortcut *m_next;

@@ -78,9 +78,7 @@ protected:
 private:
     void Fit()
     {
-        auto *files = m_dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
-        auto *sidebar = m_dialog.findChild<QListView *>(QStringLiteral("sidebar"));
-        auto *splitter = m_dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
+        const auto [sidebar, files, splitter] = PartsOf(m_dialog);
         QScreen *screen = m_dialog.parentWidget() ? m_dialog.parentWidget()->screen() : m_dialog.screen();
         if (!screen)
             return;
@@ -117,6 +115,13 @@ private:
 };
 
 } // namespace
+
+FileDialogParts PartsOf(const QFileDialog &dialog)
+{
+    return {dialog.findChild<QListView *>(QStringLiteral("sidebar")),
+        dialog.findChild<QTreeView *>(QStringLiteral("treeView")),
+        dialog.findChild<QSplitter *>(QStringLiteral("splitter"))};
+}
 
 QSize FrameExtra(const QWidget &window)
 {

@@ -1,6 +1,7 @@
 #include "word_edit.h"
 
-#include "messages.h"
+#include "message_boxes.h"
+#include "window_texts.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -105,7 +106,7 @@ bool WordEdit::PasteFirstLine(QStringView pasted, qsizetype replaced,
 
 void WordEdit::RefuseLongPaste()
 {
-    ShowMessage(window(), Msg::WordTooLong);
+    ShowMessage(window(), WindowText::WordTooLong);
 }
 
 void WordEdit::keyPressEvent(QKeyEvent *event)

@@ -1,12 +1,13 @@
 #include "dictionary_file.h"
-#include "file_messages.h"
+#include "load_texts.h"
+#include "message_boxes.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(FileProblem)
 Q_DECLARE_METATYPE(FileError)
 
-class TestFileMessages : public QObject
+class TestLoadTexts : public QObject
 {
     Q_OBJECT
 
@@ -40,6 +41,9 @@ private slots:
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
                                  << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
                                     u"4 294 967 295 букв."_qs;
+        QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
+                                        << u"Файл «/д/с.txt» слишком велик: в словаре помещается не больше "
+                                           u"2 147 483 647 строк."_qs;
     }
 
     void reasonsAreRussian()
@@ -140,5 +144,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestFileMessages)
-#include "test_file_messages.moc"
+QTEST_APPLESS_MAIN(TestLoadTexts)
+#include "test_load_texts.moc"

@@ -1,11 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
-#include <QByteArray>
-#include <QFile>
 #include <QStringList>
-
-// What a model shows and what a file holds, as plain values for comparisons.
 
 // The display text of every row of a flat model, in row order.
 inline QStringList Rows(const QAbstractItemModel &model)
@@ -14,11 +10,4 @@ inline QStringList Rows(const QAbstractItemModel &model)
     for (int row = 0; row < model.rowCount(); ++row)
         rows.append(model.index(row, 0).data().toString());
     return rows;
-}
-
-// The bytes of the file at `path`; none when it cannot be read.
-inline QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -6,13 +6,21 @@ struct DictionaryFile;
 struct InvalidByte;
 struct RefusalReading;
 
+// The texts of loading a dictionary: the warning before, the progress dialog, the refusal and
+// what the error box says when a file gave no dictionary.
+namespace LoadText {
+inline const QString ConfirmLoad
+    = QStringLiteral("В словаре есть слова.\r\nПри загрузке из файла словарь будет "
+                     "утерян!\r\nВы уверены, что хотите продолжить?");
+inline const QString InvalidFile = QStringLiteral("Файл содержит недопустимые символы!");
+inline const QString Progress = QStringLiteral("Загрузка словаря…");
+inline const QString Cancel = QStringLiteral("Отмена");
+} // namespace LoadText
+
 // What the error box says when a dictionary file gave no dictionary (not for a file refused
 // for its characters, which has a dialog of its own, nor for a cancelled load): what failed
 // and why, or that the file changed while it was read or holds more than a dictionary can.
 QString FileProblemMessage(const DictionaryFile &file);
-
-// A path short enough for a message box: a long one keeps its start and its end.
-QString ShortenedPath(const QString &path);
 
 // Where a refused file went wrong, for the box under «Файл содержит недопустимые символы!»:
 // the line, the character and its code, and how to fix a file in another encoding or with

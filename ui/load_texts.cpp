@@ -1,75 +1,34 @@
-#include "file_messages.h"
+#include "load_texts.h"
 
 #include "dictionary_file.h"
+#include "message_boxes.h"
 #include "refusal.h"
 #include "russian_plural.h"
-
-#include <QDir>
+#include "system_reasons.h"
 
 #include <optional>
 
 namespace {
 
-QString SystemReason(const DictionaryFile &file)
-{
-    switch (file.fileError) {
-    case FileError::NotFound:
-        return u"файл не найден"_qs;
-    case FileError::NoPermission:
-        return u"нет прав на чтение"_qs;
-    case FileError::IsDirectory:
-        return u"это папка, а не файл"_qs;
-    case FileError::IsFifo:
-        return u"это именованный канал, а не обычный файл"_qs;
-    case FileError::IsDevice:
-        return u"это устройство, а не обычный файл"_qs;
-    case FileError::IsSocket:
-        return u"это сокет, а не обычный файл"_qs;
-    case FileError::NotRegularFile:
-        return u"это не обычный файл"_qs;
-    case FileError::LinkLoop:
-        return u"символические ссылки образуют петлю"_qs;
-    case FileError::NameTooLong:
-        return u"слишком длинное имя файла"_qs;
-    case FileError::ReadError:
-        return u"ошибка чтения"_qs
-            + (file.systemReason.isEmpty() ? QString() : u" ("_qs + file.systemReason + u')');
-    case FileError::OutOfMemory:
-        return u"недостаточно памяти"_qs;
-    case FileError::None:
-    case FileError::Other:
-        break;
-    }
-    return file.systemReason;
-}
-
 QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return SystemReason(file);
+        return ReadReason(file.fileError, file.systemReason);
     case FileProblem::OutOfMemory:
-        return u"недостаточно памяти"_qs;
+        return ReadReason(FileError::OutOfMemory, {});
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
     case FileProblem::Changed:
     case FileProblem::TooBig:
+    case FileProblem::TooManyLines:
         break;
     }
     return file.systemReason;
 }
 
 } // namespace
-
-QString ShortenedPath(const QString &path)
-{
-    constexpr qsizetype longest = 100;
-    const QString native = QDir::toNativeSeparators(path);
-    if (native.size() <= longest)
-        return native;
-    return native.left(longest / 2 - 1) + u'…' + native.right(longest / 2);
-}
 
 QString FileProblemMessage(const DictionaryFile &file)
 {
@@ -79,6 +38,10 @@ QString FileProblemMessage(const DictionaryFile &file)
     if (file.problem == FileProblem::TooBig) {
         return u"Файл «%1» слишком велик: в словаре помещается не больше %2 букв."_qs.arg(
             path, GroupedNumber(LineStoreMaxUnits));
+    }
+    if (file.problem == FileProblem::TooManyLines) {
+        return u"Файл «%1» слишком велик: в словаре помещается не больше %2 строк."_qs.arg(
+            path, GroupedNumber(LineStoreMaxLines));
     }
     const bool whileReading
         = file.fileError == FileError::ReadError || file.problem == FileProblem::OutOfMemory;
