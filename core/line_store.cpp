@@ -284,7 +284,6 @@ bool LineStoreBuilder::Reserve(
 {
     qsizetype lines = 0;
     qsizetype units = 0;
-    qsizetype end = 0; // of the last part's text: no line starts or ends after it
     for (const Part &part : parts) {
         lines += part.lines;
         units += part.units;
