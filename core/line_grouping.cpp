@@ -251,7 +251,9 @@ bool LineGrouping::CountSlots(int part, SlotCounts &counts)
 {
     qint64 unused = 0;
     WorkClock clock = Clock(part, unused);
-    const auto [begin, end] = LinesOf(part);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
     constexpr qsizetype ahead = 16;
     for (qsizetype i = begin; i < end; ++i) {
         if (!clock.Step([&] { return Done(Counting, i, begin, end); }))
@@ -267,7 +269,9 @@ bool LineGrouping::FindShared(int part, const SlotCounts &counts)
 {
     qint64 unused = 0;
     WorkClock clock = Clock(part, unused);
-    const auto [begin, end] = LinesOf(part);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
     std::vector<qsizetype> &ends = m_bucketEnds[size_t(part)];
     const int shift = 32 - m_bucketBits;
     constexpr qsizetype ahead = 16;
@@ -289,7 +293,9 @@ bool LineGrouping::Gather(int part)
 {
     qint64 unused = 0;
     WorkClock clock = Clock(part, unused);
-    const auto [begin, end] = LinesOf(part);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
     std::vector<qsizetype> &next = m_bucketEnds[size_t(part)]; // here: where the next key goes
     const int shift = 32 - m_bucketBits;
     Key *const keys = m_keys.Data();
@@ -434,7 +440,9 @@ bool LineGrouping::Mark(int part)
 {
     qint64 unused = 0;
     WorkClock clock = Clock(part, unused);
-    const auto [begin, end] = LinesOf(part);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
         if (!clock.Step([&] { return Done(Marking, w * 64, begin, end); }))
             return false;
