@@ -208,6 +208,29 @@ QByteArray MakeDictionaryBytes(qsizetype lines, std::uint64_t seed)
     return bytes;
 }
 
+QByteArray MakeRepeatedDictionaryBytes(qsizetype lines, std::uint64_t seed)
+{
+    constexpr qsizetype repeats = 12;
+    const QByteArray words = MakeDictionaryBytes((lines + repeats - 1) / repeats, seed);
+    std::vector<QByteArrayView> distinct;
+    for (qsizetype at = 0; at < words.size();) {
+        const qsizetype end = words.indexOf("\r\n", at);
+        distinct.push_back(QByteArrayView(words).sliced(at, end + 2 - at));
+        at = end + 2;
+    }
+    std::vector<quint32> order(static_cast<size_t>(lines));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i % distinct.size());
+    SplitMix64 random(seed ^ 0x12);
+    for (size_t i = order.size(); i > 1; --i)
+        std::swap(order[i - 1], order[random.Below(std::uint32_t(i))]);
+    QByteArray bytes;
+    bytes.reserve(words.size() * repeats);
+    for (const quint32 word : order)
+        bytes.append(distinct[word]);
+    return bytes;
+}
+
 QString MakeRussianWord(int length, std::uint64_t seed)
 {
     SplitMix64 random(seed);

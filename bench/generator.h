@@ -36,5 +36,9 @@ private:
 // (half of them in another case).
 QByteArray MakeDictionaryBytes(qsizetype lines, std::uint64_t seed);
 
+// A list merged from several sources: the words of MakeDictionaryBytes each on twelve lines,
+// `lines` in all, shuffled.
+QByteArray MakeRepeatedDictionaryBytes(qsizetype lines, std::uint64_t seed);
+
 // A lower-case Russian word of `length` letters drawn with the same letter frequencies.
 QString MakeRussianWord(int length, std::uint64_t seed);

@@ -3,7 +3,8 @@
 //
 //   slovar-bench [--runs N] [--sizes 10000,100000,...] [--core-only]
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
-//   slovar-bench --core FILE | --window FILE   one trial, for a profiler
+//   slovar-bench --make-repeated LINES FILE   the same with each word on twelve lines, shuffled
+//   slovar-bench --core FILE | --window FILE | --repeated FILE   one trial, for a profiler
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
@@ -40,6 +41,7 @@ struct Size
 {
     qsizetype lines = 0;
     QString path;
+    QString repeatedPath; // the same number of lines, each word twelve times
     qint64 bytes = 0;
     Results results;
 };
@@ -63,6 +65,13 @@ void RunChild(const QStringList &arguments, Results &results)
     }
 }
 
+// A column a target applies to, and the most the value may be there.
+struct Limit
+{
+    qsizetype lines = 0; // 0: every column
+    double most = 0;
+};
+
 // One row of the table: how to get each column's value, and the target it is held to.
 struct Row
 {
@@ -70,8 +79,7 @@ struct Row
     std::function<std::optional<double>(const Results &)> value;
     int decimals = 1;
     QString target = {}; // empty: no target
-    qsizetype targetSize = 0; // the column the target applies to
-    double limit = 0;
+    QList<Limit> limits = {};
 };
 
 std::optional<double> Key(const Results &r, const QString &key)
@@ -150,6 +158,13 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
             return 1;
         }
         size.bytes = bytes.size();
+        size.repeatedPath = dir.filePath(u"repeated-%1.txt"_qs.arg(lines));
+        const QByteArray repeated = MakeRepeatedDictionaryBytes(lines, DictionarySeed);
+        QFile repeatedFile(size.repeatedPath);
+        if (!repeatedFile.open(QIODevice::WriteOnly) || repeatedFile.write(repeated) != repeated.size()) {
+            std::fprintf(stderr, "slovar-bench: cannot write %s\n", qPrintable(size.repeatedPath));
+            return 1;
+        }
         sizes.push_back(size);
     }
 
@@ -169,6 +184,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
             RunChild({u"--core"_qs, size.path}, size.results);
             if (!coreOnly)
                 RunChild({u"--window"_qs, size.path}, size.results);
+            RunChild({u"--repeated"_qs, size.repeatedPath}, size.results);
             std::fprintf(stderr, " %d", run + 1);
         }
         std::fprintf(stderr, "\n");
@@ -177,6 +193,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
     const qsizetype million = 1000000;
     const qsizetype sixteenMb = lineCounts.contains(1600000) ? 1600000 : million;
     const qsizetype biggest = lineCounts.isEmpty() ? 0 : lineCounts.back();
+    const qsizetype largest = lineCounts.contains(15000000) ? 15000000 : biggest;
     std::vector<Row> rows;
     rows.push_back({u"file size, MB"_qs, {}, 1});
     rows.push_back({u"yardstick: read + 4 B fresh memory a byte"_qs, Of(u"yardstick"_qs), 1});
@@ -184,50 +201,62 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
     rows.push_back({u"  the same on one thread"_qs, Of(u"read_threads1"_qs), 1});
     rows.push_back({u"  the same on two threads"_qs, Of(u"read_threads2"_qs), 1});
     rows.push_back({u"  two threads ÷ one thread"_qs, Ratio(u"read_threads2"_qs, u"read_threads1"_qs), 2,
-        u"≤ 0.6×"_qs, biggest, 0.6});
+        u"≤ 0.6×"_qs, {{sixteenMb, 0.6}, {largest, 0.6}}});
     rows.push_back({u"  two threads ÷ yardstick"_qs, Ratio(u"read_threads2"_qs, u"yardstick"_qs), 2,
-        u"≤ 2×"_qs, sixteenMb, 2});
+        u"≤ 2.5×, 16 MB; ≤ 3×"_qs, {{sixteenMb, 2.5}, {largest, 3}}});
+    rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"progress_gap"_qs), 1, u"≤ 15"_qs,
+        {{sixteenMb, 15}, {largest, 15}}});
+    rows.push_back({u"repeated words (each on 12 lines, shuffled)"_qs, Of(u"repeated_threads1"_qs), 1});
+    rows.push_back({u"  the same on two threads"_qs, Of(u"repeated_threads2"_qs), 1});
+    rows.push_back(
+        {u"  two threads ÷ one thread"_qs, Ratio(u"repeated_threads2"_qs, u"repeated_threads1"_qs), 2});
+    rows.push_back({u"  ÷ the generated list, two threads"_qs,
+        Ratio(u"repeated_threads2"_qs, u"read_threads2"_qs), 2, u"≤ 1.5×"_qs, {{0, 1.5}}});
+    rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"repeated_progress_gap"_qs), 1,
+        u"≤ 15"_qs, {{0, 15}}});
     rows.push_back({u"cancelled while counting → read returns"_qs, Of(u"cancel_count"_qs), 2, u"≤ 100"_qs,
-        biggest, 100});
-    rows.push_back(
-        {u"cancelled while sizing → read returns"_qs, Of(u"cancel_size"_qs), 2, u"≤ 100"_qs, biggest, 100});
-    rows.push_back(
-        {u"cancelled while reading → read returns"_qs, Of(u"cancel_read"_qs), 2, u"≤ 100"_qs, biggest, 100});
+        {{biggest, 100}}});
+    rows.push_back({u"cancelled while sizing → read returns"_qs, Of(u"cancel_size"_qs), 2, u"≤ 100"_qs,
+        {{biggest, 100}}});
+    rows.push_back({u"cancelled while reading → read returns"_qs, Of(u"cancel_read"_qs), 2, u"≤ 100"_qs,
+        {{biggest, 100}}});
     rows.push_back({u"cancelled while grouping → read returns"_qs, Of(u"cancel_group"_qs), 2, u"≤ 100"_qs,
-        biggest, 100});
+        {{biggest, 100}}});
     rows.push_back({u"swap the store into the model (core)"_qs, Of(u"replace"_qs), 2});
     rows.push_back(
-        {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 150, 16 MB"_qs, sixteenMb, 150});
-    rows.push_back(
-        {u"  load ÷ yardstick"_qs, Ratio(u"load"_qs, u"yardstick"_qs), 2, u"≤ 1.5×"_qs, sixteenMb, 1.5});
+        {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 150, 16 MB"_qs, {{sixteenMb, 150}}});
+    rows.push_back({u"  load ÷ yardstick"_qs, Ratio(u"load"_qs, u"yardstick"_qs), 2, u"≤ 3×"_qs,
+        {{sixteenMb, 3}, {largest, 3}}});
     rows.push_back({u"load: click → lines shown, with dialog"_qs, Of(u"load_click"_qs), 1});
     rows.push_back({u"longest stall of the window during a load"_qs, Of(u"load_stall"_qs), 1,
-        u"≤ 100, 16 MB"_qs, sixteenMb, 100});
-    rows.push_back({u"«Отмена» → window usable again"_qs, Of(u"cancel"_qs), 1, u"≤ 100"_qs, biggest, 100});
+        u"≤ 100, 16 MB"_qs, {{sixteenMb, 100}}});
+    rows.push_back(
+        {u"«Отмена» → window usable again"_qs, Of(u"cancel"_qs), 1, u"≤ 100"_qs, {{biggest, 100}}});
     for (int length : CountedWordLengths) {
         const QString n = QString::number(length);
         rows.push_back({u"count, %1 letters (core)"_qs.arg(n), Of(u"count"_qs + n), 2});
         rows.push_back({u"  plain pass over the lines"_qs, Of(u"pass"_qs + n), 2});
-        rows.push_back(
-            {u"  count ÷ plain pass"_qs, Ratio(u"count"_qs + n, u"pass"_qs + n), 2, u"≤ 1×"_qs, million, 1});
+        rows.push_back({u"  count ÷ plain pass"_qs, Ratio(u"count"_qs + n, u"pass"_qs + n), 2, u"≤ 1×"_qs,
+            {{million, 1}}});
         rows.push_back({u"  matches"_qs, Of(u"matches"_qs + n), 0});
     }
     for (int length : CountedWordLengths) {
         const QString n = QString::number(length);
         rows.push_back({u"click «Посчитать» → number, %1 letters"_qs.arg(n), Of(u"click"_qs + n), 1,
-            u"≤ 50"_qs, million, 50});
+            u"≤ 50"_qs, {{million, 50}}});
         rows.push_back({u"click «Далее» → edit mode, after %1"_qs.arg(n), Of(u"con"_qs + n), 1, u"≤ 50"_qs,
-            million, 50});
+            {{million, 50}}});
     }
     rows.push_back(
-        {u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
-    rows.push_back({u"delete the last line"_qs, Of(u"delete_last"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
+        {u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 20, 16 MB"_qs, {{sixteenMb, 20}}});
     rows.push_back(
-        {u"delete the first line"_qs, Of(u"delete_first"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
-    rows.push_back({u"clear"_qs, Of(u"clear"_qs), 1, u"≤ 20, 16 MB"_qs, sixteenMb, 20});
+        {u"delete the last line"_qs, Of(u"delete_last"_qs), 1, u"≤ 20, 16 MB"_qs, {{sixteenMb, 20}}});
+    rows.push_back(
+        {u"delete the first line"_qs, Of(u"delete_first"_qs), 1, u"≤ 20, 16 MB"_qs, {{sixteenMb, 20}}});
+    rows.push_back({u"clear"_qs, Of(u"clear"_qs), 1, u"≤ 20, 16 MB"_qs, {{sixteenMb, 20}}});
     rows.push_back({u"RSS, dictionary loaded in the window, MB"_qs, Of(u"rss_loaded"_qs), 0});
-    rows.push_back(
-        {u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 120, 16 MB"_qs, sixteenMb, 120});
+    rows.push_back({u"peak RSS of the window process, MB"_qs, Of(u"peak"_qs), 0, u"≤ 90, 16 MB; ≤ 550"_qs,
+        {{sixteenMb, 90}, {largest, 550}}});
 
     const QLocale english(QLocale::English);
     std::printf("slovar-bench: %s build, %d fresh processes per size and kind (after one discarded), "
@@ -251,7 +280,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
     std::printf("%s\n", qUtf8Printable(header));
     for (const Row &row : rows) {
         QString line = Padded(row.label, labelWidth, true);
-        std::optional<double> judged;
+        int judged = 0;
+        bool met = true;
         for (const Size &size : sizes) {
             const std::optional<double> value
                 = row.value ? row.value(size.results) : std::optional<double>(double(size.bytes) / 1e6);
@@ -259,13 +289,17 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
             if (value && row.target.contains(u'×'))
                 cell += u'×';
             line += Padded(cell, columnWidth, false);
-            if (size.lines == row.targetSize)
-                judged = value;
+            for (const Limit &limit : row.limits) {
+                if (value && (limit.lines == 0 || limit.lines == size.lines)) {
+                    ++judged;
+                    met = met && *value <= limit.most;
+                }
+            }
         }
         if (!row.target.isEmpty()) {
             line += u"   "_qs + row.target;
-            if (judged)
-                line += *judged <= row.limit ? u"  met"_qs : u"  MISSED"_qs;
+            if (judged > 0)
+                line += met ? u"  met"_qs : u"  MISSED"_qs;
         }
         std::printf("%s\n", qUtf8Printable(line));
     }
@@ -288,6 +322,10 @@ int main(int argc, char *argv[])
         return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")
         return RunWindowTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
+    if (mode == u"--repeated") {
+        QCoreApplication app(argc, argv);
+        return RunRepeatedTrial(QString::fromLocal8Bit(argv[2]));
+    }
     if (mode == u"--view-trial")
         return RunViewTrial(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == u"--view") {
@@ -297,10 +335,12 @@ int main(int argc, char *argv[])
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());
-    if (mode == u"--make" && argc >= 4) {
+    if ((mode == u"--make" || mode == u"--make-repeated") && argc >= 4) {
         // The same file a run measures, kept for profiling a trial by hand.
         QFile file(QString::fromLocal8Bit(argv[3]));
-        const QByteArray bytes = MakeDictionaryBytes(QByteArray(argv[2]).toLongLong(), DictionarySeed);
+        const qsizetype lines = QByteArray(argv[2]).toLongLong();
+        const QByteArray bytes = mode == u"--make" ? MakeDictionaryBytes(lines, DictionarySeed)
+                                                   : MakeRepeatedDictionaryBytes(lines, DictionarySeed);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
     }
 

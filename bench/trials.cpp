@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -39,14 +40,20 @@ void Report(const QString &key, double value)
     Report(qUtf8Printable(key), value);
 }
 
-// The yardstick for the count: one pass over the same lines that reads every character and
-// does the least possible with it.
+// The yardstick for the count: one pass over the same lines that reads every character, as
+// the store keeps it, and does the least possible with it.
 [[gnu::noinline]] quint64 PlainPass(const LineStore &lines)
 {
     quint64 sum = 0;
     for (qsizetype i = 0, n = lines.Count(); i < n; ++i) {
-        for (QChar c : lines.Line(i))
-            sum += c.unicode();
+        const LineView line = lines.Line(i);
+        if (line.IsNarrow()) {
+            for (qsizetype k = 0; k < line.size(); ++k)
+                sum += line.Bytes()[k];
+        } else {
+            for (QChar c : line.Units())
+                sum += c.unicode();
+        }
     }
     return sum;
 }
@@ -114,59 +121,86 @@ void RunReaderTrials(const QString &path)
         if (!file.IsValid())
             Fail(u"the generated file was refused: "_qs + path);
     }
-    // Each step is cancelled once the read is in it: counting and sizing by where their progress
-    // lies, in thousandths of the file's size (Progress in the reader), reading and grouping once
-    // their first piece or part has started. The read waits at its step until the "no" lands, since
-    // every step reports before it ends, however small the file.
-    enum class Step { Count, Size, Read, Group };
+    // Each step is cancelled at the first question once the read is in it, as the reader's step
+    // observer tells; every step asks before it ends, however small the file.
     const struct
     {
         const char *key;
-        Step step;
-    } steps[] = {{"cancel_count", Step::Count}, {"cancel_size", Step::Size}, {"cancel_read", Step::Read},
-        {"cancel_group", Step::Group}};
-    for (const auto &[key, step] : steps) {
-        std::atomic<bool> reading{false};
-        std::atomic<bool> grouping{false};
-        ReadOptions options;
-        options.pieceRead = [&](qint64) { reading = true; };
-        options.groupingPart = [&](int) { grouping = true; };
+        ReadStep step;
+    } steps[] = {{"cancel_count", ReadStep::Counting}, {"cancel_size", ReadStep::Sizing},
+        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping}};
+    for (const auto &step : steps) {
         qint64 saidNo = -1;
+        ReadOptions options;
+        std::atomic<ReadStep> current{ReadStep::Counting};
+        options.stepStarted = [&](ReadStep now) { current = now; };
         timer.start();
         const DictionaryFile file = ReadDictionaryFile(
             path,
-            [&](qint64 done, qint64 total) {
-                const qint64 at = total > 0 ? done * 1000 / total : 0;
-                bool inStep = false;
-                switch (step) {
-                case Step::Count:
-                    inStep = at <= 100 && !reading && !grouping;
-                    break;
-                case Step::Size:
-                    inStep = at > 100 && at < 150;
-                    break;
-                case Step::Read:
-                    inStep = reading && !grouping;
-                    break;
-                case Step::Group:
-                    inStep = grouping;
-                    break;
-                }
-                if (saidNo < 0 && inStep)
+            [&](qint64, qint64) {
+                if (saidNo < 0 && current == step.step)
                     saidNo = timer.nsecsElapsed();
                 return saidNo < 0;
             },
             options);
         const qint64 returned = timer.nsecsElapsed();
         if (file.problem != FileProblem::Cancelled || saidNo < 0)
-            Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(key));
-        Report(key, Milliseconds(returned - saidNo));
+            Fail(u"a read was not cancelled in its step "_qs + QString::fromLatin1(step.key));
+        Report(step.key, Milliseconds(returned - saidNo));
     }
+}
+
+// The largest difference, in points, between the progress a read reports and the part of its
+// time that has passed, sampled every 10 ms from its start.
+double ProgressGap(const QString &path)
+{
+    std::atomic<qint64> permille{0};
+    std::atomic<bool> reading{true};
+    std::vector<std::pair<qint64, qint64>> samples; // time, progress in thousandths
+    samples.reserve(100000);
+    QElapsedTimer timer;
+    timer.start();
+    std::thread sampler([&] {
+        while (reading) {
+            samples.emplace_back(timer.nsecsElapsed(), permille.load());
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
+        permille = total > 0 ? done * 1000 / total : 0;
+        return true;
+    });
+    const qint64 elapsed = timer.nsecsElapsed();
+    reading = false;
+    sampler.join();
+    if (!file.IsValid())
+        Fail(u"the generated file was refused: "_qs + path);
+    double gap = 0;
+    for (const auto &[at, progress] : samples)
+        gap = std::max(gap, std::abs(double(progress) / 10 - 100 * double(at) / double(elapsed)));
+    return gap;
+}
+
+int RunRepeatedTrial(const QString &path)
+{
+    QElapsedTimer timer;
+    for (const int threads : {1, 2}) {
+        ReadOptions options;
+        options.threads = threads;
+        timer.start();
+        const DictionaryFile file = ReadDictionaryFile(path, {}, options);
+        Report(u"repeated_threads%1"_qs.arg(threads), Milliseconds(timer.nsecsElapsed()));
+        if (!file.IsValid())
+            Fail(u"the generated file was refused: "_qs + path);
+    }
+    Report("repeated_progress_gap", ProgressGap(path));
+    return 0;
 }
 
 int RunCoreTrial(const QString &path, int repeats)
 {
     RunReaderTrials(path);
+    Report("progress_gap", ProgressGap(path));
     QElapsedTimer timer;
     timer.start();
     DictionaryFile file = ReadDictionaryFile(path);

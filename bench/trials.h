@@ -18,6 +18,10 @@ QString CountedWord(int length);
 // the plain pass and prints the medians.
 int RunCoreTrial(const QString &path, int repeats);
 
+// Reads a list of repeated words on one thread and on two, and how closely its progress
+// follows the time.
+int RunRepeatedTrial(const QString &path);
+
 // Times the yardstick of a load: reading the file and touching fresh memory in proportion.
 int RunYardstickTrial(const QString &path);
 

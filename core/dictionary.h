@@ -27,10 +27,10 @@ public:
     qsizetype LineOfRow(int row) const override { return row; }
     int RowOfLine(qsizetype line) const override { return int(line); }
     int NextMarkedRow(int row, bool forward) const override;
-    std::optional<QStringView> WholeText(int row) const override { return Line(row); }
+    std::optional<LineView> WholeText(int row) const override { return Line(row); }
 
     qsizetype Count() const { return m_store.Count(); }
-    QStringView Line(qsizetype i) const { return m_store.Line(i); }
+    LineView Line(qsizetype i) const { return m_store.Line(i); }
     // The lines as they are now; a count reads them in place. A copy shares them.
     const LineStore &Store() const { return m_store; }
     // The lines' text, to be read after the dictionary has changed (LineStore::ShareText).

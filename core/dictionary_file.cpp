@@ -4,6 +4,7 @@
 #include "file_access.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <algorithm>
@@ -82,29 +83,110 @@ DictionaryFile Failed(FileError error, QString systemReason)
     return result;
 }
 
-// The share of the progress bar each step takes, in thousandths: about what each takes.
+// The progress bar follows the time: each step's share is what it costs, in nanoseconds per
+// byte, per line and per line whose hash another line shares, as measured on this project's
+// machine, the work divided among the threads where the step splits. Before the first pass has
+// counted the lines they are estimated from the size, and the lines that share a hash are taken
+// as a part of all. As each step after the first starts, the bar is set by the time itself: the
+// time so far against the time left, which is the steps left at the pace of the step before
+// (the counting's for the reading, a step of the same kind; the reading's for the grouping).
+// Then a step that took longer than its share (sizing the store waits on the system for memory)
+// moves the bar on, and the bar never goes back.
 class Progress
 {
 public:
-    static constexpr qint64 Counting = 100;
-    static constexpr qint64 Sizing = 50; // reported at its middle: it cannot tell how far it got
-    static constexpr qint64 Reading = 450;
-    static constexpr qint64 Grouping = 1000 - Counting - Sizing - Reading;
+    static constexpr double CountingPerByte = 0.2;
+    static constexpr double SizingPerByte = 0.2; // of the store: its text, and 20 bytes a line
+    static constexpr double ReadingPerByte = 0.5;
+    static constexpr double ReadingPerLine = 36;
+    static constexpr double GroupingPerLine = 15;
+    static constexpr double GroupingPerShared = 34;
+    static constexpr double ThreadShare = 0.9; // two threads take a little more than half the time of one
+    // The lines taken to share a hash: about halfway between a list of different words and one
+    // that repeats every word.
+    static constexpr double SharedPart = 0.45;
+    static constexpr qint64 LineBytes = 10; // a Russian word form and CR LF
 
-    Progress(const ReadProgress &progress, qint64 total) : m_progress(progress), m_total(total) { }
+    Progress(const ReadProgress &progress, qint64 size, int threads)
+        : m_progress(progress),
+          m_size(size),
+          m_threads(std::max(threads, 1))
+    {
+        m_clock.start();
+        Plan(size / LineBytes, size);
+    }
+
+    // The costs of the steps for `lines` lines of `units` letters, `shared` of them (about) with
+    // a hash another line shares.
+    void Plan(qint64 lines, qint64 units, qint64 shared = -1)
+    {
+        const double size = double(m_size);
+        const double n = double(lines);
+        const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
+        // The grouping splits only for many lines.
+        const double threads = lines >= 64 * 1024 ? split : 1;
+        m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
+        m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
+        m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
+        const double sharing = shared >= 0 ? double(shared) : SharedPart * n;
+        m_costs[size_t(ReadStep::Grouping)] = (GroupingPerLine * n + GroupingPerShared * sharing) / threads;
+    }
+
+    // `step` starts now.
+    void Start(ReadStep step)
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_step != step)
+            m_took[size_t(m_step)] = now - m_stepStart;
+        if (step != ReadStep::Counting && step != ReadStep::Sizing) {
+            // The pace of the step before the last (counting, a pass over the file like the
+            // reading) or of the last (reading, for the grouping), measured against its cost.
+            const ReadStep paced = step == ReadStep::Reading ? ReadStep::Counting : ReadStep::Reading;
+            const double cost = m_costs[size_t(paced)];
+            // A pace far from the costs' is more likely a moment's disturbance than the machine's.
+            const double most = step == ReadStep::Reading ? 2.0 : 4.0;
+            const double pace = cost > 0 ? std::clamp(double(m_took[size_t(paced)]) / cost, 0.5, most) : 1.0;
+            double left = 0;
+            for (size_t s = size_t(step); s < m_costs.size(); ++s)
+                left += m_costs[s] * pace;
+            if (now > 0)
+                m_at = std::max(m_at, double(now) / (double(now) + left));
+        }
+        m_step = step;
+        m_stepStart = now;
+        m_from = step;
+        m_base = m_at;
+    }
 
     // False when the read is to stop.
-    bool Report(qint64 before, qint64 share, double done) const
+    bool Report(ReadStep step, double done)
     {
-        const qint64 at = before + qint64(double(share) * std::clamp(done, 0.0, 1.0));
-        return !m_progress
-            || m_progress(at >= 1000 ? m_total : qint64(double(m_total) * double(at) / 1000.0), m_total);
+        double before = 0;
+        double total = 0;
+        for (size_t s = size_t(m_from); s < m_costs.size(); ++s) {
+            if (s < size_t(step))
+                before += m_costs[s];
+            total += m_costs[s];
+        }
+        const double within = before + std::clamp(done, 0.0, 1.0) * m_costs[size_t(step)];
+        const double at = total > 0 ? m_base + (1 - m_base) * within / total : 1;
+        m_at = std::max(m_at, step == ReadStep::Grouping && done >= 1 ? 1.0 : std::min(at, 1.0));
+        return !m_progress || m_progress(m_at >= 1 ? m_size : qint64(double(m_size) * m_at), m_size);
     }
-    double Fraction(qint64 offset) const { return m_total > 0 ? double(offset) / double(m_total) : 1.0; }
+    double Fraction(qint64 offset) const { return m_size > 0 ? double(offset) / double(m_size) : 1.0; }
 
 private:
     const ReadProgress &m_progress;
-    qint64 m_total;
+    const qint64 m_size;
+    const int m_threads;
+    QElapsedTimer m_clock;
+    std::array<double, 4> m_costs{};
+    std::array<qint64, 4> m_took{}; // nanoseconds each step took
+    ReadStep m_step = ReadStep::Counting;
+    qint64 m_stepStart = 0;
+    ReadStep m_from = ReadStep::Counting; // the first step of the rest of the bar
+    double m_base = 0; // where the bar stood when that step started
+    double m_at = 0;
 };
 
 // Room for a whole piece after the few bytes a piece may leave for the next (CompleteLength).
@@ -135,7 +217,7 @@ struct Extent
 // A hash of a piece's data that no file can aim at: seeded per process.
 quint64 PieceHash(QByteArrayView data)
 {
-    return quint64(qHashBits(data.data(), size_t(data.size()), size_t(HashSeed()) | 1));
+    return quint64(qHashBits(data.data(), size_t(data.size()), size_t(HashKey()) | 1));
 }
 
 // A part of the data read by one thread: from a line start up to the next part's.
@@ -187,33 +269,31 @@ public:
     Reader(Source &source, const ReadOptions &options, const ReadProgress &progress)
         : m_source(source),
           m_options(options),
-          m_progress(progress, source.Size())
+          m_progress(progress, source.Size(), ThreadsFor(options))
     { }
 
     DictionaryFile Read()
     {
         const FileStamp opened = m_source.Stamp();
+        Started(ReadStep::Counting);
         Extent extent;
         if (std::optional<DictionaryFile> failed = Count(extent))
             return std::move(*failed);
         if (!extent.ctrlZ && extent.dataEnd != opened.size)
             return Failed(FileProblem::Changed);
 
-        int threads = std::max(
-            1, m_options.threads > 0 ? m_options.threads : int(std::thread::hardware_concurrency()));
-        // The room a writer asks for beyond its part stays between the parts: the text's
-        // addresses must all fit.
-        constexpr qint64 slack = DictionaryFileChunkSize + CarryRoom;
-        if (extent.units + (threads - 1) * slack > LineStoreMaxUnits)
-            threads = 1;
+        const int threads = ThreadsFor(m_options);
+        m_progress.Plan(extent.lines, extent.units);
+        Started(ReadStep::Sizing);
         const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
         std::vector<LineStoreBuilder::Part> parts;
         for (const Range &range : ranges)
             parts.push_back(range.part);
         LineStoreBuilder builder;
-        if (!builder.Reserve(parts, slack,
-                [this] { return m_progress.Report(Progress::Counting, Progress::Sizing, 0.5); }))
+        if (!builder.Reserve(
+                parts, [this](double done) { return m_progress.Report(ReadStep::Sizing, done); }, threads))
             return Failed(FileProblem::Cancelled);
+        Started(ReadStep::Reading);
 
         m_hashes = &extent.hashes;
         m_dataEnd = extent.dataEnd;
@@ -241,12 +321,11 @@ public:
             }
         }
         Q_ASSERT(builder.Full());
-        std::optional<LineStore> lines = builder.Finish(
-            [this](double done) {
-                return m_progress.Report(
-                    Progress::Counting + Progress::Sizing + Progress::Reading, Progress::Grouping, done);
-            },
-            nullptr, threads, m_options.groupingPart);
+        m_progress.Plan(extent.lines, extent.units, builder.SharedEstimate());
+        Started(ReadStep::Grouping);
+        std::optional<LineStore> lines
+            = builder.Finish([this](double done) { return m_progress.Report(ReadStep::Grouping, done); },
+                nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
         DictionaryFile result;
@@ -255,6 +334,17 @@ public:
     }
 
 private:
+    static int ThreadsFor(const ReadOptions &options)
+    {
+        return std::max(1, options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()));
+    }
+    void Started(ReadStep step)
+    {
+        m_progress.Start(step);
+        if (m_options.stepStarted)
+            m_options.stepStarted(step);
+    }
+
     // Up to `size` bytes at `offset`, fewer only where the data ends: how many, or -1.
     qint64 ReadFully(qint64 offset, char *buffer, qint64 size, FileError &error, QString &reason)
     {
@@ -347,11 +437,11 @@ private:
                 break;
             }
             offset += got;
-            if (!m_progress.Report(0, Progress::Counting, m_progress.Fraction(offset)))
+            if (!m_progress.Report(ReadStep::Counting, m_progress.Fraction(offset)))
                 return Failed(FileProblem::Cancelled);
         }
         // The step's end is reported too: a file of one piece would report nothing of it else.
-        if (!m_progress.Report(0, Progress::Counting, 1.0))
+        if (!m_progress.Report(ReadStep::Counting, 1.0))
             return Failed(FileProblem::Cancelled);
         extent.dataEnd = offset;
         extent.units = check.Units();
@@ -404,8 +494,7 @@ private:
     {
         if (std::this_thread::get_id() != m_caller || m_cancelled)
             return;
-        if (!m_progress.Report(
-                Progress::Counting + Progress::Sizing, Progress::Reading, m_progress.Fraction(m_bytesRead))) {
+        if (!m_progress.Report(ReadStep::Reading, m_progress.Fraction(m_bytesRead))) {
             m_cancelled = true;
             m_stop = true;
         }
@@ -487,7 +576,7 @@ private:
 
     Source &m_source;
     const ReadOptions &m_options;
-    const Progress m_progress;
+    Progress m_progress; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
     const std::vector<quint64> *m_hashes = nullptr; // the first pass's, for the second
     qint64 m_dataEnd = 0;

@@ -40,14 +40,18 @@ struct DictionaryFile
 };
 
 // Called now and then with how far a read has got: `done` of `total` (the file's size), through
-// counting the lines, reading them and grouping the equal ones; `done` reaches `total` only at
-// the end. A false return stops the read, which then ends with FileProblem::Cancelled.
+// counting the lines, reading them and grouping the equal ones, in proportion to the time each
+// takes; `done` reaches `total` only at the end. A false return stops the read, which then ends
+// with FileProblem::Cancelled.
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Files are read in pieces of this many bytes. The first pass checks each piece before it reads
 // the next, so a refused file is refused without reading the rest, and notes a hash of each,
 // which the second pass compares with what it reads; the second pass reads whole pieces.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
+
+// The steps of a read, in order.
+enum class ReadStep { Counting, Sizing, Reading, Grouping };
 
 struct ReadOptions
 {
@@ -61,6 +65,8 @@ struct ReadOptions
     // For tests: called after each piece of the second pass is read, with its offset, on the
     // thread that read it.
     std::function<void(qint64 offset)> pieceRead;
+    // For tests and the benchmark: called as each step starts, on the thread that reads.
+    std::function<void(ReadStep step)> stepStarted;
     // For tests: called on each thread that groups the equal lines as it starts its part.
     std::function<void(int part)> groupingPart;
 };

@@ -1,11 +1,14 @@
 #include "dictionary_parser.h"
 
+#include "narrow_code.h"
 #include "utf8.h"
 #include "windows1251.h"
 #include "words.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -23,8 +26,7 @@ enum Kind : quint8 { Invalid, Letter, Cr, Lf, Utf8Lead };
 struct Entry
 {
     char16_t unit = 0;
-    char16_t folded = 0;
-    quint8 bit = 0;
+    uchar narrow = 0; // the letter's byte in the store (NarrowCode)
     Kind kind = Invalid;
     bool defined = false; // the encoding has a character here
 };
@@ -39,19 +41,18 @@ Entry EntryOf(char16_t unit)
     } else if (unit == u'\n') {
         entry.kind = Lf;
     } else if (IsWordLetter(QChar(unit))) {
-        const UnitClasses::Class unitClass = ClassesOfUnits()(unit);
         entry.kind = Letter;
-        entry.folded = unitClass.folded;
-        entry.bit = unitClass.bit;
+        entry.narrow = uchar(Narrow().Byte(unit));
     }
     return entry;
 }
 
 // What each byte of the file is, worked out once: in Windows-1251 from its table, so that a
-// file is then decoded, checked and summarised in one pass over its bytes with no call per
-// character, and the alphabet stays defined by IsWordLetter alone. In UTF-8 the ASCII bytes
-// stand for themselves, and the two-byte sequences of the Cyrillic block (leads D0 and D1,
-// where every Russian letter is) have a table of their own; anything else is no word letter.
+// file is then checked and stored in one pass over its bytes with no call per character, and
+// the alphabet stays defined by IsWordLetter alone. The store keeps a letter as its
+// Windows-1251 byte. In UTF-8 the ASCII bytes stand for themselves, and the two-byte sequences
+// of the Cyrillic block (leads D0 and D1, where every Russian letter is) have a table of their
+// own; anything else is no word letter.
 class ByteTables
 {
 public:
@@ -68,6 +69,9 @@ public:
             if (const std::optional<char16_t> unit = DecodeWindows1251(uchar(b)))
                 m_windows1251[size_t(b)] = EntryOf(*unit);
         }
+        // The store keeps a line of a Windows-1251 file byte for byte.
+        for (int b = 0; b < 256; ++b)
+            Q_ASSERT(m_windows1251[size_t(b)].kind != Letter || m_windows1251[size_t(b)].narrow == b);
     }
 
     const Entry &Windows1251(char byte) const { return m_windows1251[uchar(byte)]; }
@@ -455,67 +459,146 @@ void DictionaryParser::Feed(QByteArrayView bytes)
         if (bytes.isEmpty())
             return;
     }
-    const bool store = m_writer != nullptr;
-    if (m_format.utf8) {
-        if (m_format.lfLines)
-            store ? Scan<true, true, true>(bytes) : Scan<true, true, false>(bytes);
+    if (!m_writer) {
+        if (m_format.utf8)
+            m_format.lfLines ? Check<true, true>(bytes) : Check<true, false>(bytes);
         else
-            store ? Scan<true, false, true>(bytes) : Scan<true, false, false>(bytes);
+            m_format.lfLines ? Check<false, true>(bytes) : Check<false, false>(bytes);
+    } else if (m_format.utf8) {
+        m_format.lfLines ? Scan<true, true>(bytes) : Scan<true, false>(bytes);
     } else {
-        if (m_format.lfLines)
-            store ? Scan<false, true, true>(bytes) : Scan<false, true, false>(bytes);
-        else
-            store ? Scan<false, false, true>(bytes) : Scan<false, false, false>(bytes);
+        m_format.lfLines ? Scan<false, true>(bytes) : Scan<false, false>(bytes);
     }
 }
 
-template <bool Utf8, bool LfLines, bool Store> void DictionaryParser::Scan(QByteArrayView bytes)
+namespace {
+
+// Copies the Windows-1251 word letters (А–я, Ё, ё, A–Z, a–z) from `from` on to `to`, up to
+// `size` bytes and no more than `room`: how many letters there are from `from` on (more than
+// `room` when they do not fit). Sixteen bytes a step where the processor has SSE2, as a line is
+// mostly letters; a step may write bytes after the letters, within `room`.
+Q_ALWAYS_INLINE qsizetype CopyLetters(const char *from, qsizetype size, char *to, qsizetype room)
+{
+    qsizetype at = 0;
+#if defined(__SSE2__)
+    const __m128i c0 = _mm_set1_epi8(char(0xC0));
+    const __m128i a8 = _mm_set1_epi8(char(0xA8));
+    const __m128i b8 = _mm_set1_epi8(char(0xB8));
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i lastLatin = _mm_set1_epi8(25);
+    for (; size - at >= 16 && room - at >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + at), bytes);
+        const __m128i russian = _mm_cmpeq_epi8(_mm_max_epu8(bytes, c0), bytes);
+        const __m128i yo = _mm_or_si128(_mm_cmpeq_epi8(bytes, a8), _mm_cmpeq_epi8(bytes, b8));
+        // Upper case to lower, then a–z: nothing else lands there.
+        const __m128i fromA = _mm_sub_epi8(_mm_or_si128(bytes, lowerCase), a);
+        const __m128i latin = _mm_cmpeq_epi8(_mm_min_epu8(fromA, lastLatin), fromA);
+        const int letters = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(russian, yo), latin));
+        if (letters != 0xFFFF)
+            return at + std::countr_one(unsigned(letters));
+    }
+#endif
+    const ByteTables &tables = Tables();
+    for (; at < size && tables.Windows1251(from[at]).kind == Letter; ++at) {
+        if (at < room)
+            to[at] = from[at];
+    }
+    return at;
+}
+
+} // namespace
+
+template <bool Utf8, bool LfLines> void DictionaryParser::Check(QByteArrayView bytes)
+{
+    // Only where the first pass's quick step found something amiss: a byte at a time.
+    const ByteTables &tables = Tables();
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        const Entry *entry = Utf8 ? &tables.Utf8(data[i]) : &tables.Windows1251(data[i]);
+        if (Utf8 && entry->kind == Utf8Lead && i + 1 < size && IsContinuation(data[i + 1])
+            && tables.Cyrillic(data[i], data[i + 1]).kind == Letter) {
+            i += 2;
+            ++m_written;
+            continue;
+        }
+        if (entry->kind == Letter) {
+            ++i;
+            ++m_written;
+            continue;
+        }
+        const bool crLf = data[i] == '\r' && i + 1 < size && data[i + 1] == '\n';
+        if (crLf || (LfLines && data[i] == '\n')) {
+            i += crLf ? 2 : 1;
+            m_written = 0;
+            ++m_line;
+            continue;
+        }
+        return Fail(bytes, i);
+    }
+    m_offset += size;
+    m_previous = uchar(data[size - 1]);
+}
+
+template <bool Utf8, bool LfLines> void DictionaryParser::Scan(QByteArrayView bytes)
 {
     const ByteTables &tables = Tables();
     const char *const data = bytes.data();
     const qsizetype size = bytes.size();
-    QChar *line = nullptr;
-    if constexpr (Store) {
-        line = m_writer->Room(m_written, size);
-        if (!line) {
-            m_overflowed = true;
-            return;
-        }
-    }
+    char *line = m_writer->Line();
     qsizetype written = m_written;
+    qsizetype room = m_writer->Room(written);
 
-    for (qsizetype i = 0; i < size; ++i) {
-        const Entry *entry = Utf8 ? &tables.Utf8(data[i]) : &tables.Windows1251(data[i]);
-        if constexpr (Utf8) {
+    for (qsizetype i = 0; i < size;) {
+        if constexpr (!Utf8) {
+            // A Windows-1251 letter is stored as it is: a run of them at once.
+            const qsizetype run = CopyLetters(data + i, size - i, line + written, room);
+            if (run > room) {
+                m_overflowed = true;
+                return;
+            }
+            written += run;
+            room -= run;
+            i += run;
+            if (i == size)
+                break;
+        } else {
             // A letter of the Cyrillic block takes two bytes; anything else there is refused
             // at its first byte.
-            if (entry->kind == Utf8Lead && i + 1 < size && IsContinuation(data[i + 1])) {
-                const Entry &letter = tables.Cyrillic(data[i], data[i + 1]);
-                if (letter.kind == Letter) {
-                    entry = &letter;
-                    ++i;
+            for (; i < size; ++i) {
+                const Entry *entry = &tables.Utf8(data[i]);
+                bool pair = false;
+                if (entry->kind == Utf8Lead && i + 1 < size && IsContinuation(data[i + 1])) {
+                    const Entry &letter = tables.Cyrillic(data[i], data[i + 1]);
+                    if (letter.kind == Letter) {
+                        entry = &letter;
+                        pair = true;
+                    }
                 }
-            }
-        }
-        if (entry->kind == Letter) {
-            if constexpr (Store) {
-                line[written] = QChar(entry->unit);
-                m_signature.Add(entry->folded, entry->bit);
-            }
-            ++written;
-            continue;
-        }
-        const bool crLf = entry->kind == Cr && i + 1 < size && data[i + 1] == '\n';
-        if (crLf || (LfLines && entry->kind == Lf)) {
-            i += crLf;
-            if constexpr (Store) {
-                if (!EndLine(written))
+                if (entry->kind != Letter)
+                    break;
+                if (room == 0) {
+                    m_overflowed = true;
                     return;
-                line += written;
-            } else {
-                ++m_line;
+                }
+                line[written++] = char(entry->narrow);
+                --room;
+                i += pair;
             }
+            if (i == size)
+                break;
+        }
+        const char byte = data[i];
+        const bool crLf = byte == '\r' && i + 1 < size && data[i + 1] == '\n';
+        if (crLf || (LfLines && byte == '\n')) {
+            i += crLf ? 2 : 1;
+            if (!EndLine(written))
+                return;
+            line = m_writer->Line();
             written = 0;
+            room = m_writer->Room(0);
             continue;
         }
         m_written = written;
@@ -528,7 +611,7 @@ template <bool Utf8, bool LfLines, bool Store> void DictionaryParser::Scan(QByte
 
 bool DictionaryParser::EndLine(qsizetype length)
 {
-    if (!m_writer->EndLine(length, m_signature.Take())) {
+    if (!m_writer->EndLine(length)) {
         m_overflowed = true;
         return false;
     }

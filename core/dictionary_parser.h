@@ -123,14 +123,14 @@ public:
     const InvalidByte &Invalid() const { return m_invalid; }
 
 private:
-    template <bool Utf8, bool LfLines, bool Store> void Scan(QByteArrayView bytes);
+    template <bool Utf8, bool LfLines> void Scan(QByteArrayView bytes);
+    template <bool Utf8, bool LfLines> void Check(QByteArrayView bytes);
     void Fail(QByteArrayView bytes, qsizetype at);
     bool EndLine(qsizetype length);
 
     const TextFormat m_format;
     LineWriter *m_writer; // null when only checking
-    SignatureBuilder m_signature; // of the unfinished line
-    qsizetype m_written = 0; // units of the unfinished line
+    qsizetype m_written = 0; // bytes of the unfinished line
     qint64 m_offset; // of the next byte fed
     qint64 m_line; // the unfinished line's number
     int m_previous; // the last byte fed

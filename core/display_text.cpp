@@ -1,6 +1,6 @@
 #include "display_text.h"
 
-QString DisplayText(QStringView line)
+QString DisplayText(LineView line)
 {
     if (line.size() <= DisplayLength)
         return line.toString();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "line_view.h"
+
 #include <QString>
-#include <QStringView>
 
 // How a list row shows a line: cut to DisplayLength units with an ellipsis after, so that drawing
 // a row costs the same however long its line is. Copying and saving take the line whole.
 inline constexpr qsizetype DisplayLength = 256;
 
-QString DisplayText(QStringView line);
+QString DisplayText(LineView line);

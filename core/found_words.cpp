@@ -45,15 +45,16 @@ public:
     // No word shorter than this holds them all.
     qsizetype Total() const { return m_total; }
 
-    bool HeldBy(QStringView word) const
+    bool HeldBy(LineView word) const
     {
         quint64 seen = 0;
         quint64 twice = 0;
-        for (QChar c : word) {
-            const quint64 bit = quint64(1) << m_classes(c.unicode()).bit;
+        word.AllUnits([&](char16_t u) {
+            const quint64 bit = quint64(1) << m_classes(u).bit;
             twice |= seen & bit;
             seen |= bit;
-        }
+            return true;
+        });
         if ((seen & m_once) != m_once || (twice & m_twice) != m_twice)
             return false;
         for (size_t i = 0; i < m_counted.size(); ++i) {
@@ -65,11 +66,13 @@ public:
 
 private:
     // How many units of `text` fold to `folded`.
-    qsizetype Times(QStringView text, char16_t folded) const
+    qsizetype Times(LineView text, char16_t folded) const
     {
         qsizetype times = 0;
-        for (QChar c : text)
-            times += m_classes(c.unicode()).folded == folded;
+        text.AllUnits([&](char16_t u) {
+            times += m_classes(u).folded == folded;
+            return true;
+        });
         return times;
     }
 
@@ -112,7 +115,10 @@ FoundWords::FoundWords(const LineStore &store, LineText text, const LineBits &ma
     }
     m_starts.resize(size_t(at));
     matched.ForEach([&](qsizetype line) {
-        m_starts[size_t(slot(store.Line(line).size())++)] = quint32(store.Start(line));
+        const quint32 start = quint32(store.Start(line));
+        m_starts[size_t(slot(store.Line(line).size())++)] = start;
+        if (store.IsWide(line))
+            m_wideStarts.push_back(start);
     });
 
     m_from = Shortest();
@@ -156,8 +162,8 @@ void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
             constexpr qsizetype ahead = 16;
             for (qsizetype m = group.first, end = group.first + group.count; m < end; ++m) {
                 if (m + ahead < end)
-                    PrefetchAddress(m_text.At(m_starts[size_t(m + ahead)], group.length).data());
-                if (needs.HeldBy(m_text.At(m_starts[size_t(m)], group.length))) {
+                    PrefetchAddress(m_text.At(m_starts[size_t(m + ahead)], group.length, false).Bytes());
+                if (needs.HeldBy(Word(m))) {
                     m_passed[size_t(m) / 64] |= quint64(1) << (m % 64);
                     ++group.shown;
                 }

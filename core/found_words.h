@@ -5,6 +5,7 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <vector>
 
 // A count's matches as a list to read: grouped by length, longest first, in dictionary order
@@ -53,7 +54,11 @@ public:
     qsizetype RowCount() const { return m_rowCount; }
     Row RowAt(qsizetype row) const;
 
-    QStringView Word(qsizetype match) const { return m_text.At(Start(match), LengthOf(match)); }
+    LineView Word(qsizetype match) const
+    {
+        const quint32 start = m_starts[size_t(match)];
+        return m_text.At(start, LengthOf(match), IsWide(start));
+    }
     // Where the match's text started in the store it was listed from (LineStore::Start).
     qsizetype Start(qsizetype match) const { return m_starts[size_t(match)]; }
     qsizetype LengthOf(qsizetype match) const;
@@ -78,10 +83,15 @@ private:
     // The k-th shown match of `group`.
     qsizetype ShownMatch(const Group &group, qsizetype k) const;
     bool LetterFilterOn() const { return !m_passed.empty(); }
+    bool IsWide(quint32 start) const
+    {
+        return !m_wideStarts.empty() && std::binary_search(m_wideStarts.begin(), m_wideStarts.end(), start);
+    }
     void ListRows();
 
     LineText m_text;
     std::vector<quint32> m_starts; // by group, then in dictionary order
+    std::vector<quint32> m_wideStarts; // of the matches kept in UTF-16, in order; mostly none
     std::vector<Group> m_groups; // longest first
 
     qsizetype m_from = 0;

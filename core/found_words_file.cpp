@@ -27,6 +27,12 @@ public:
         m_chunk += end;
         return m_chunk.size() < ChunkUnits || Flush();
     }
+    bool Line(LineView text, QStringView end)
+    {
+        text.AppendTo(m_chunk);
+        m_chunk += end;
+        return m_chunk.size() < ChunkUnits || Flush();
+    }
 
     bool Flush()
     {
@@ -145,12 +151,12 @@ SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QStr
     writer.Line(summary, u"\n");
     qsizetype group = -1;
     bool ok = true;
-    words.ForEachShown([&](qsizetype g, QStringView word) {
+    words.ForEachShown([&](qsizetype g, LineView word) {
         if (!ok)
             return;
         if (g != group) {
             group = g;
-            ok = writer.Line({}, u"\n") && writer.Line(header(words.Groups()[size_t(g)]), u"\n");
+            ok = writer.Line(QStringView(), u"\n") && writer.Line(header(words.Groups()[size_t(g)]), u"\n");
         }
         ok = ok && writer.Line(word, u"\n");
     });
@@ -161,7 +167,7 @@ SaveProblem WriteDictionary(QIODevice &device, const FoundWords &words)
 {
     ChunkWriter writer(device, Encoding::Windows1251);
     bool ok = true;
-    words.ForEachShown([&](qsizetype, QStringView word) { ok = ok && writer.Line(word, u"\r\n"); });
+    words.ForEachShown([&](qsizetype, LineView word) { ok = ok && writer.Line(word, u"\r\n"); });
     return Finish(writer);
 }
 

@@ -10,28 +10,51 @@
 #define MADV_POPULATE_WRITE 23 // Linux 5.14; older kernels refuse it with EINVAL
 #endif
 
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
+namespace {
+
+std::uintptr_t PageSize()
+{
+    static const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+} // namespace
+
+bool AdviseLargePages(void *data, std::size_t capacity)
 {
     constexpr std::size_t worthIt = std::size_t(4) << 20;
     if (capacity < worthIt)
-        return true;
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        return false;
+    const std::uintptr_t page = PageSize();
     const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
     const auto end = std::uintptr_t(data) + capacity;
-    if (begin >= end)
-        return true;
-    ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    if (begin < end)
+        ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    return true;
+}
+
+bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing)
+{
+    const std::uintptr_t page = PageSize();
+    const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const auto end = std::uintptr_t(data) + size;
     // In slices: the call holds the process's memory map, and another thread that maps memory
     // meanwhile (the window's, painting) would wait for all of it; and a read can stop between
     // two of them.
     constexpr std::uintptr_t slice = std::uintptr_t(16) << 20;
-    const auto usedEnd = std::min(end, std::uintptr_t(data) + used);
-    for (auto at = begin; at < usedEnd; at += slice) {
+    for (auto at = begin; at < end; at += slice) {
         if (keepGoing && !keepGoing())
             return false;
-        if (::madvise(reinterpret_cast<void *>(at), std::min(slice, usedEnd - at), MADV_POPULATE_WRITE) != 0)
+        if (::madvise(reinterpret_cast<void *>(at), std::min(slice, end - at), MADV_POPULATE_WRITE) != 0)
             break;
     }
     return true;
+}
+
+bool PrepareLargeBuffer(
+    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
+{
+    if (!AdviseLargePages(data, capacity))
+        return true;
+    return FaultIn(data, std::min(used, capacity), keepGoing);
 }

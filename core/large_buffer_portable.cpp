@@ -4,3 +4,13 @@ bool PrepareLargeBuffer(void *, std::size_t, std::size_t, const std::function<bo
 {
     return true;
 }
+
+bool AdviseLargePages(void *, std::size_t)
+{
+    return false;
+}
+
+bool FaultIn(void *, std::size_t, const std::function<bool()> &)
+{
+    return true;
+}

@@ -105,7 +105,7 @@ int MatchedLines::NextMarkedRow(int row, bool forward) const
     return (row + (forward ? 1 : rows - 1)) % rows;
 }
 
-std::optional<QStringView> MatchedLines::WholeText(int row) const
+std::optional<LineView> MatchedLines::WholeText(int row) const
 {
     return m_dictionary->Line(LineOfRow(row));
 }

@@ -34,7 +34,7 @@ public:
     qsizetype LineOfRow(int row) const override { return m_lines[size_t(row)]; }
     int RowOfLine(qsizetype line) const override;
     int NextMarkedRow(int row, bool forward) const override;
-    std::optional<QStringView> WholeText(int row) const override;
+    std::optional<LineView> WholeText(int row) const override;
 
 private:
     void List();

@@ -18,11 +18,11 @@ public:
     {
         for (QChar c : word) {
             const UnitClasses::Class unit = m_classes(c.unicode());
-            m_letters |= quint64(1) << unit.bit;
+            m_letters |= quint64(1) << std::min(int(unit.bit), LineSignature::OtherBit);
             if (unit.bit != OtherUnitBit) {
                 const qsizetype count = ++m_available[unit.bit];
                 if (count <= LineSignature::MaxMultiplicity)
-                    m_atLeast[size_t(count)] |= quint64(1) << unit.bit;
+                    m_atLeast[size_t(count)] |= (quint64(1) << unit.bit) & LineSignature::RussianLetters;
             } else {
                 if (m_otherAvailable.empty()) {
                     m_otherAvailable.assign(0x10000, 0);
@@ -33,34 +33,30 @@ public:
         }
     }
 
-    // The word's letters as in LineSignature::letters.
+    // The word's letters as in LineSignature::Letters().
     quint64 Letters() const { return m_letters; }
-    // The letters the word has at least `times` times (up to MaxMultiplicity).
+    // The Russian letters the word has at least `times` times (up to MaxMultiplicity).
     quint64 AtLeast(int times) const { return m_atLeast[size_t(times)]; }
 
     // True when every folded unit of `line` is available often enough.
-    bool Covers(QStringView line)
+    bool Covers(LineView line)
     {
-        bool ok = true;
         qsizetype used = 0;
-        for (; used < line.size(); ++used) {
-            const UnitClasses::Class unit = m_classes(line[used].unicode());
-            const bool fits = unit.bit != OtherUnitBit
+        const bool ok = line.AllUnits([&](char16_t u) {
+            const UnitClasses::Class unit = m_classes(u);
+            ++used;
+            return unit.bit != OtherUnitBit
                 ? ++m_taken[unit.bit] <= m_available[unit.bit]
                 : !m_otherTaken.empty() && ++m_otherTaken[unit.folded] <= m_otherAvailable[unit.folded];
-            if (!fits) {
-                ok = false;
-                ++used;
-                break;
-            }
-        }
-        for (qsizetype i = 0; i < used; ++i) {
-            const UnitClasses::Class unit = m_classes(line[i].unicode());
+        });
+        line.first(used).AllUnits([&](char16_t u) {
+            const UnitClasses::Class unit = m_classes(u);
             if (unit.bit != OtherUnitBit)
                 m_taken[unit.bit] = 0;
             else if (!m_otherTaken.empty())
                 m_otherTaken[unit.folded] = 0;
-        }
+            return true;
+        });
         return ok;
     }
 
@@ -79,12 +75,16 @@ bool IsGreater(const LineStore &lines, qsizetype a, qsizetype b)
 {
     const LineSignature &sa = lines.Signature(a);
     const LineSignature &sb = lines.Signature(b);
-    constexpr quint8 unknown = LineSignature::UnknownRank;
-    if (sa.first != unknown && sb.first != unknown) {
-        if (sa.first != sb.first)
-            return sa.first > sb.first;
-        if (sa.second != sb.second && sa.second != unknown && sb.second != unknown)
-            return sa.second > sb.second;
+    constexpr int unknown = LineSignature::UnknownRank;
+    const int firstA = sa.First();
+    const int firstB = sb.First();
+    if (firstA != unknown && firstB != unknown) {
+        if (firstA != firstB)
+            return firstA > firstB;
+        const int secondA = sa.Second();
+        const int secondB = sb.Second();
+        if (secondA != secondB && secondA != unknown && secondB != unknown)
+            return secondA > secondB;
     }
     return CompareWords(lines.Line(a), lines.Line(b)) > 0;
 }
@@ -104,32 +104,35 @@ PlacementCount CountPlacements(QStringView word, const LineStore &lines)
         return result;
 
     UnitBudget budget(word);
-    const quint64 foreign = ~budget.Letters();
-    const quint64 scarce = ~budget.AtLeast(2);
+    const quint64 foreign = ~budget.Letters() & LineSignature::LetterBits;
+    const quint64 scarce = ~budget.AtLeast(2) & LineSignature::RussianLetters;
     // By the line's Multiplicity(): the letters the word has fewer times than that.
     std::array<quint64, LineSignature::MaxMultiplicity + 1> fewer;
     for (int times = 0; times <= LineSignature::MaxMultiplicity; ++times)
-        fewer[size_t(times)] = ~budget.AtLeast(std::max(times, 2));
+        fewer[size_t(times)] = ~budget.AtLeast(std::max(times, 2)) & LineSignature::RussianLetters;
 
     for (qsizetype i = 0; i < lineCount; ++i) {
         // Only the first line of a class can count; one AND rejects a line with a letter the
         // word lacks, another one with a letter the word has only once but the line twice.
         const LineSignature &s = signatures[i];
-        if (!(s.flags & LineSignature::FirstOfClass) || s.letters == 0 || (s.letters & foreign) != 0
-            || (s.repeated & scarce) != 0)
+        const quint64 letters = s.Letters();
+        if (!s.Has(LineSignature::FirstOfClass) || letters == 0 || (letters & foreign) != 0)
             continue;
-        if (s.flags & LineSignature::NeedsText) {
+        const quint64 repeated = s.Repeated();
+        if ((repeated & scarce) != 0)
+            continue;
+        if (s.Has(LineSignature::NeedsText)) {
             if (!budget.Covers(lines.Line(i)))
                 continue;
-        } else if (const quint64 tight = s.repeated & fewer[size_t(s.Multiplicity())]; tight != 0) {
+        } else if (const quint64 tight = repeated & fewer[size_t(s.Multiplicity())]; tight != 0) {
             // Some repeated letters are in the word fewer times than the line's most repeated
             // letter is in the line. If that is all of them, the most repeated one is among
             // them. If only that one occurs more than twice, the others occur twice, which the
             // word has.
-            if (tight == s.repeated)
+            if (tight == repeated)
                 continue;
-            if (s.flags & LineSignature::SingleTop) {
-                if (tight & (quint64(1) << s.top))
+            if (s.Has(LineSignature::SingleTop)) {
+                if (tight & (quint64(1) << s.Top()))
                     continue;
             } else if (!budget.Covers(lines.Line(i))) {
                 continue;

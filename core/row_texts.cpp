@@ -18,14 +18,14 @@ QString WholeTextOfRows(const RowTexts &rows, QList<std::pair<int, int>> ranges)
     const auto forEachLine = [&](auto f) {
         for (const auto &[first, last] : std::as_const(merged)) {
             for (int row = first; row <= last; ++row) {
-                if (const std::optional<QStringView> line = rows.WholeText(row))
+                if (const std::optional<LineView> line = rows.WholeText(row))
                     f(*line);
             }
         }
     };
     qsizetype units = 0;
     qsizetype lines = 0;
-    forEachLine([&](QStringView line) {
+    forEachLine([&](LineView line) {
         units += line.size();
         ++lines;
     });
@@ -34,11 +34,11 @@ QString WholeTextOfRows(const RowTexts &rows, QList<std::pair<int, int>> ranges)
         return text;
     text.reserve(units + lines - 1);
     bool first = true;
-    forEachLine([&](QStringView line) {
+    forEachLine([&](LineView line) {
         if (!first)
             text += u'\n';
         first = false;
-        text += line;
+        line.AppendTo(text);
     });
     return text;
 }

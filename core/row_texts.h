@@ -1,5 +1,7 @@
 #pragma once
 
+#include "line_view.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -16,7 +18,7 @@ public:
     virtual ~RowTexts() = default;
 
     // The whole line shown in `row`; nothing for a row that shows no line (a group's header).
-    virtual std::optional<QStringView> WholeText(int row) const = 0;
+    virtual std::optional<LineView> WholeText(int row) const = 0;
 };
 
 // The lines of the rows in `ranges` (the first and the last row of each, in any order,

@@ -3,67 +3,90 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <utility>
+#include <cstring>
 
-// A compact summary of one dictionary line, kept beside the line so that a
-// count or a lookup can decide almost every line without reading its text.
-// 24 bytes: with a million lines every byte here is a megabyte to load.
+class LineView;
+
+// A compact summary of one dictionary line, kept beside the line so that a count or a lookup can
+// decide almost every line without reading its text. 16 bytes: with fifteen million lines every
+// byte here is fifteen megabytes to load.
+//
+// Letters are the Russian ones (а–я, ё after folding); any other unit, Latin letters included,
+// counts as one "other" letter and leaves the decision to the text (NeedsText).
 struct LineSignature
 {
-    enum Flag : quint8 {
-        // A unit is not a word letter, or a letter occurs more often than
-        // Multiplicity() can say: only the text can tell whether the line fits a word.
-        NeedsText = 1,
-        // No earlier line of the dictionary is equal to this one as a word.
-        // Set by the dictionary (MarkFirstOfClass), not by SignatureOf.
-        FirstOfClass = 2,
-        // Only the letter `top` occurs more than twice.
-        SingleTop = 4,
+    // Bits of `bits`: 0–32 the folded Russian letters present (LetterBit), 33 any other unit;
+    // then the ranks of the first two units, the top letter, the multiplicity and the flags.
+    enum Flag : quint64 {
+        // A unit is not a Russian letter, or a letter occurs more often than Multiplicity() can
+        // say: only the text can tell whether the line fits a word.
+        NeedsText = quint64(1) << 56,
+        // No earlier line of the dictionary is equal to this one as a word. Set by the store.
+        FirstOfClass = quint64(1) << 57,
+        // Only the letter Top() occurs more than twice.
+        SingleTop = quint64(1) << 58,
+        // ё occurs at least twice (the 33rd bit of Repeated()).
+        YoRepeated = quint64(1) << 59,
+        // The store keeps the line's length apart: its text ends before the next line's starts.
+        Noted = quint64(1) << 60,
+        // The store keeps the line in UTF-16 in its side store.
+        Wide = quint64(1) << 61,
     };
-    static constexpr int MultiplicityShift = 4;
+    // The flags the store sets; the rest of a signature follows from the text.
+    static constexpr quint64 StoreFlags = FirstOfClass | Noted | Wide;
+
+    static constexpr int OtherBit = 33;
+    static constexpr quint64 RussianLetters = (quint64(1) << 33) - 1;
+    static constexpr quint64 LetterBits = (quint64(1) << 34) - 1;
+    static constexpr int FirstShift = 34;
+    static constexpr int SecondShift = 40;
+    static constexpr int TopShift = 46;
+    static constexpr int MultiplicityShift = 52;
     static constexpr int MaxMultiplicity = 15;
 
-    quint64 letters = 0; // one bit per folded letter present; bit 63 for any other unit
-    quint64 repeated = 0; // the letters (bits 0..58) present at least twice
-    quint32 hash = 0; // hash of the folded units (HashSeed): lines equal as words have equal hashes
-    quint8 first = 0; // RankOf the first folded unit; 0 for an empty line
-    quint8 second = 0; // RankOf the second folded unit; 0 when there is none
-    quint8 flags = 0; // Flag bits; above MultiplicityShift, the Multiplicity()
-    quint8 top = 0; // the LetterBit of a letter that occurs Multiplicity() times
+    quint64 bits = 0;
+    quint32 repeated = 0; // а–я present at least twice (bit k for а + k)
+    quint32 hash = 0; // of the folded units (LineHasher): lines equal as words have equal hashes
 
-    // The most times one letter occurs in the line, up to MaxMultiplicity.
-    int Multiplicity() const { return flags >> MultiplicityShift; }
+    // One bit per folded Russian letter present, and OtherBit.
+    quint64 Letters() const { return bits & LetterBits; }
+    // The Russian letters present at least twice, as in Letters().
+    quint64 Repeated() const { return repeated | ((bits >> 59 & 1) << 32); }
+    // RankOf the first and second folded units; 0 where the line is shorter.
+    int First() const { return int(bits >> FirstShift & 63); }
+    int Second() const { return int(bits >> SecondShift & 63); }
+    // With SingleTop: the LetterBit of the letter that occurs Multiplicity() times.
+    int Top() const { return int(bits >> TopShift & 63); }
+    // The most times one Russian letter occurs in the line, up to MaxMultiplicity.
+    int Multiplicity() const { return int(bits >> MultiplicityShift & 15); }
+    bool Has(Flag flag) const { return (bits & flag) != 0; }
 
-    // True when the text alone makes both summaries equal (the dictionary's flags aside).
+    // True when the text alone makes both summaries equal (the store's flags aside).
     bool SameText(const LineSignature &other) const
     {
-        return hash == other.hash && letters == other.letters && repeated == other.repeated
-            && first == other.first && second == other.second && top == other.top
-            && (flags & ~FirstOfClass) == (other.flags & ~FirstOfClass);
+        return hash == other.hash && repeated == other.repeated && ((bits ^ other.bits) & ~StoreFlags) == 0;
     }
 
-    // A letter's place in CompareWords order (a–z 1..26, а–я 27..58, ё 59), so
-    // that a byte orders the first units of most lines; UnknownRank for any
-    // other unit, whose order only the text can tell.
-    static constexpr quint8 UnknownRank = 255;
-    static quint8 RankOf(char16_t folded)
+    // A unit's place in CompareWords order (a–z 1..26, а–я 27..58, ё 59), so that a byte orders
+    // the first units of most lines; UnknownRank for any other unit, whose order only the text
+    // can tell.
+    static constexpr int UnknownRank = 63;
+    static int RankOf(char16_t folded)
     {
         if (folded >= u'a' && folded <= u'z')
-            return quint8(1 + (folded - u'a'));
+            return 1 + (folded - u'a');
         if (folded >= u'а' && folded <= u'я')
-            return quint8(27 + (folded - u'а'));
+            return 27 + (folded - u'а');
         return folded == u'ё' ? 59 : UnknownRank;
     }
 };
 
-static_assert(sizeof(LineSignature) == 24);
+static_assert(sizeof(LineSignature) == 16);
 
+// Bit of a folded unit in the letter masks the counter and the found words use on text:
+// а–я 0..31, ё 32, a–z 33..58, anything else 63. In a signature, bits 33 and up are one.
 inline constexpr int OtherUnitBit = 63;
-
-// Bit of a folded unit in LineSignature::letters: а–я 0..31, ё 32, a–z 33..58, else 63.
 int LetterBit(char16_t folded);
 
 // FoldUnit and LetterBit of a unit, from a table for the Latin and Cyrillic
@@ -90,69 +113,121 @@ private:
 
 const UnitClasses &ClassesOfUnits();
 
-// The seed of every line's hash, drawn once per process, so that no file can be made whose
-// lines all share a hash.
-quint64 HashSeed();
+// The key of every line's hash, drawn once per process.
+quint64 DrawHashKey();
+inline quint64 HashKey()
+{
+    static const quint64 key = DrawHashKey();
+    return key;
+}
 
-// Builds a signature unit by unit, so that a reader can summarise a line while
-// its text is still in the cache.
-class SignatureBuilder
+// A hash of a line's folded units that no file can aim at: the units, as the bytes of the code
+// page where it has them, are the coefficients of a polynomial evaluated at a random point
+// (HashKey) modulo the prime 2^61 - 1. Two different lines collide for at most about one key in
+// 2^31 whatever they are, so a file made to collide can only be a matter of luck.
+class LineHasher
 {
 public:
-    void Add(char16_t folded, int bit)
+    void Add(uchar byte)
     {
-        const quint64 mask = quint64(1) << bit;
-        if (m_length == 0)
-            m_signature.first = LineSignature::RankOf(folded);
-        else if (m_length == 1)
-            m_signature.second = LineSignature::RankOf(folded);
-        ++m_length;
-        if (bit == OtherUnitBit) {
-            m_signature.flags |= LineSignature::NeedsText;
-        } else if (++m_counts[size_t(bit)] == 2) {
-            m_signature.repeated |= mask;
+        m_chunk |= quint64(byte) << m_shift;
+        ++m_count;
+        m_shift += 8;
+        if (m_shift == 56)
+            AddChunk();
+    }
+    // A folded unit that the code page lacks, as a byte that no character has and its two bytes.
+    void AddUnit(char16_t folded);
+    // Adds a chunk of `count` bytes (seven but at the end), at a chunk's start.
+    void AddChunk(quint64 chunk, qsizetype count)
+    {
+        m_count += quint64(count);
+        m_chunk = chunk;
+        if (count == 7)
+            AddChunk();
+        else
+            m_shift = int(count) * 8;
+    }
+    // Adds `count` bytes at once, at a chunk's start; eight bytes from each seventh on are read.
+    // Only the last block added may end inside a chunk.
+    void AddBlock(const uchar *bytes, qsizetype count)
+    {
+        Q_ASSERT(m_shift == 0);
+        qsizetype at = 0;
+        for (; at + 7 <= count; at += 7) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + at, sizeof chunk);
+            m_chunk = chunk & ChunkBits;
+            AddChunk();
         }
-        m_signature.letters |= mask;
-        m_hash = (m_hash ^ folded) * 0x100000001b3u; // FNV-1a, 64-bit, from the seed
+        m_count += quint64(count);
+        if (at < count) {
+            quint64 chunk;
+            std::memcpy(&chunk, bytes + at, sizeof chunk);
+            m_shift = int(count - at) * 8;
+            m_chunk = chunk & ((quint64(1) << m_shift) - 1);
+        }
+    }
+    // The hash of what was added; the hasher starts again.
+    quint32 Take()
+    {
+        if (m_shift > 0)
+            AddChunk();
+        quint32 hash = Finish(m_hash, m_key, m_count);
+        m_hash = 0;
+        m_count = 0;
+        return hash;
     }
 
-    LineSignature Take()
+    // The same, a chunk at a time, for a caller that keeps the state in its own registers.
+    static quint64 Step(quint64 hash, quint64 key, quint64 chunk)
     {
-        LineSignature s = m_signature;
-        // Every bit of the state into the 32 kept (a finaliser of MurmurHash3).
-        quint64 mixed = m_hash;
-        mixed = (mixed ^ (mixed >> 33)) * 0xff51afd7ed558ccdu;
-        mixed = (mixed ^ (mixed >> 33)) * 0xc4ceb9fe1a85ec53u;
-        s.hash = quint32(mixed >> 32);
-        quint32 most = 0;
-        int aboveTwice = 0;
-        for (quint64 bits = s.letters & ~(quint64(1) << OtherUnitBit); bits != 0; bits &= bits - 1) {
-            const int bit = std::countr_zero(bits);
-            const quint32 count = std::exchange(m_counts[size_t(bit)], 0);
-            aboveTwice += count > 2;
-            if (count > most) {
-                most = count;
-                s.top = quint8(bit);
-            }
-        }
-        if (most > LineSignature::MaxMultiplicity)
-            s.flags |= LineSignature::NeedsText;
-        if (aboveTwice == 1)
-            s.flags |= LineSignature::SingleTop;
-        s.flags |= quint8(
-            std::min<quint32>(most, LineSignature::MaxMultiplicity) << LineSignature::MultiplicityShift);
-        m_signature = LineSignature();
-        m_hash = m_seed;
-        m_length = 0;
-        return s;
+        const quint64 next = MulMod(hash, key) + chunk;
+        return next >= Prime ? next - Prime : next;
     }
+    static quint32 Finish(quint64 hash, quint64 key, quint64 count)
+    {
+        return quint32(Step(hash, key, count));
+    }
+
+    static constexpr quint64 Prime = (quint64(1) << 61) - 1;
+    static constexpr quint64 ChunkBits = (quint64(1) << 56) - 1;
 
 private:
-    LineSignature m_signature;
-    quint64 m_seed = HashSeed();
-    quint64 m_hash = m_seed;
-    quint32 m_length = 0;
-    std::array<quint32, 64> m_counts{};
+    static quint64 MulMod(quint64 a, quint64 b)
+    {
+#if defined(__SIZEOF_INT128__)
+        __extension__ typedef unsigned __int128 Product;
+        const Product product = static_cast<Product>(a) * b;
+        const quint64 sum = (quint64(product) & Prime) + quint64(product >> 61);
+#else
+        // a, b < 2^61: the product in 32-bit halves.
+        const quint64 aHigh = a >> 32, aLow = a & 0xFFFFFFFFu, bHigh = b >> 32, bLow = b & 0xFFFFFFFFu;
+        const quint64 low = aLow * bLow;
+        const quint64 middle = aHigh * bLow + aLow * bHigh + (low >> 32); // < 2^62
+        const quint64 high = aHigh * bHigh + (middle >> 32); // the product's bits 64 and up
+        const quint64 productLow = (middle << 32) | (low & 0xFFFFFFFFu);
+        const quint64 sum = (productLow & Prime) + ((productLow >> 61) | (high << 3));
+#endif
+        return sum >= Prime ? sum - Prime : sum;
+    }
+    void AddChunk()
+    {
+        m_hash = Step(m_hash, m_key, m_chunk);
+        m_chunk = 0;
+        m_shift = 0;
+    }
+
+    quint64 m_key = HashKey();
+    quint64 m_hash = 0;
+    quint64 m_chunk = 0;
+    quint64 m_count = 0;
+    int m_shift = 0;
 };
 
+// The signature of a line of the code page's bytes (NarrowCode), the store's flags unset.
+LineSignature NarrowSignature(const uchar *bytes, qsizetype length);
+// The signature of any line, the store's flags unset: the same for a line whichever way it is
+// kept.
 LineSignature SignatureOf(QStringView line);
+LineSignature SignatureOf(LineView line);

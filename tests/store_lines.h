@@ -39,18 +39,16 @@ inline QString RandomWord(QRandomGenerator &random)
     return word;
 }
 
-// Units of text the store holds for lines it no longer has (until a compaction).
-inline qsizetype GarbageUnits(const LineStore &store)
-{
-    qsizetype live = 0;
-    for (qsizetype i = 0; i < store.Count(); ++i)
-        live += store.Line(i).size();
-    return store.TextUnits() - live;
-}
-
 // What the tests read of a store's buffers that the program itself never asks.
 struct LineStoreProbe
 {
-    // Units the text buffer has room for.
+    // Bytes the text buffer has room for.
     static qsizetype TextCapacity(const LineStore &store) { return store.m_text.capacity(); }
+    // Bytes of text the store holds for lines it no longer has (until a compaction).
+    static qsizetype Garbage(const LineStore &store) { return store.m_garbage; }
 };
+
+inline qsizetype GarbageUnits(const LineStore &store)
+{
+    return LineStoreProbe::Garbage(store);
+}

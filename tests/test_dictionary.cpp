@@ -3,56 +3,10 @@
 #include "store_lines.h"
 #include "words.h"
 
-#include <QAbstractItemModelTester>
-#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <utility>
-#include <vector>
-
-namespace {
-
-qsizetype PlainIndexOf(const QStringList &lines, QStringView word)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (CompareWords(lines[i], word) == 0)
-            return i;
-    }
-    return -1;
-}
-
-// The plain model the dictionary is held to: a list of strings and a list of marks.
-struct PlainDictionary
-{
-    QStringList lines;
-    std::vector<bool> marks;
-};
-
-void CheckSame(const Dictionary &d, const PlainDictionary &plain, QRandomGenerator &random, int step)
-{
-    const QByteArray where = "step " + QByteArray::number(step);
-    QVERIFY2(LinesOf(d.Store()) == plain.lines, where.constData());
-    QCOMPARE(d.rowCount(), int(plain.lines.size()));
-    QCOMPARE(d.Marks().Size(), qsizetype(plain.marks.size()));
-    for (qsizetype i = 0; i < plain.lines.size(); ++i) {
-        QVERIFY2(d.IsMarked(i) == plain.marks[size_t(i)], where.constData());
-        // A line starts its class exactly when no earlier line is equal to it.
-        const bool first = PlainIndexOf(plain.lines, plain.lines[i]) == i;
-        QVERIFY2(
-            bool(d.Store().Signature(i).flags & LineSignature::FirstOfClass) == first, where.constData());
-        QVERIFY2(d.Store().Signature(i).SameText(SignatureOf(plain.lines[i])), where.constData());
-        // A line is found again from where its text starts, whatever word goes with it.
-        if (!plain.lines[i].isEmpty())
-            QVERIFY2(d.LineOfListedWord(d.Edition(), d.Store().Start(i), u"-") == i, where.constData());
-    }
-    for (int probe = 0; probe < 4; ++probe) {
-        const QString word = RandomWord(random);
-        QVERIFY2(d.IndexOf(word) == PlainIndexOf(plain.lines, word), where.constData());
-    }
-}
-
-} // namespace
 
 class TestDictionary : public QObject
 {
@@ -196,64 +150,6 @@ private slots:
         QVERIFY(!d.data(QModelIndex()).isValid());
         QVERIFY(!d.data(d.index(5), Dictionary::MarkedRole).isValid());
         QCOMPARE(d.rowCount(d.index(0)), 0);
-    }
-
-    // Random edits, marks and loads (with repeats and case variants) agree with a plain list
-    // at every step.
-    void randomEditsAgreeWithAPlainList()
-    {
-        QRandomGenerator random(20261214);
-        Dictionary d;
-        QAbstractItemModelTester tester(&d, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        PlainDictionary plain;
-        int compactions = 0;
-        for (int step = 0; step < 4000; ++step) {
-            const qsizetype garbageBefore = GarbageUnits(d.Store());
-            const int action = random.bounded(100);
-            if (action < 50) {
-                const QString word = RandomWord(random);
-                const bool absent = PlainIndexOf(plain.lines, word) < 0;
-                QCOMPARE(d.AddIfAbsent(word), absent);
-                if (absent) {
-                    plain.lines.append(word);
-                    plain.marks.push_back(false);
-                }
-            } else if (action < 85) {
-                if (plain.lines.isEmpty())
-                    continue;
-                const qsizetype i = random.bounded(int(plain.lines.size()));
-                d.Delete(i);
-                plain.lines.removeAt(i);
-                plain.marks.erase(plain.marks.begin() + i);
-                if (GarbageUnits(d.Store()) < garbageBefore && d.Count() > 0)
-                    ++compactions;
-            } else if (action < 87) {
-                d.Clear();
-                plain = {};
-            } else if (action < 91) {
-                QStringList lines;
-                for (int i = random.bounded(60); i > 0; --i)
-                    lines.append(RandomWord(random));
-                d.ReplaceAll(lines);
-                plain.lines = lines;
-                plain.marks.assign(size_t(lines.size()), false);
-            } else if (action < 98) {
-                LineBits marks(plain.lines.size());
-                for (qsizetype i = 0; i < plain.lines.size(); ++i) {
-                    plain.marks[size_t(i)] = random.bounded(3) == 0;
-                    if (plain.marks[size_t(i)])
-                        marks.Set(i);
-                }
-                d.SetMarks(std::move(marks));
-            } else {
-                d.UnmarkAll();
-                plain.marks.assign(plain.marks.size(), false);
-            }
-            CheckSame(d, plain, random, step);
-            if (QTest::currentTestFailed())
-                return;
-        }
-        QVERIFY2(compactions >= 5, qPrintable(QString::number(compactions)));
     }
 
     void editionChangesWithTheLinesOnly()

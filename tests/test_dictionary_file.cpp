@@ -1078,17 +1078,12 @@ private slots:
         ReadOptions options;
         options.maxUnits = 1000;
         options.maxLines = 100;
-        qint64 lastDone = 0;
-        const DictionaryFile read = ReadDictionaryFile(
-            path,
-            [&](qint64 done, qint64) {
-                lastDone = done;
-                return true;
-            },
-            options);
+        ReadStep last = ReadStep::Counting;
+        options.stepStarted = [&](ReadStep step) { last = step; };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
         QCOMPARE(read.problem, problem);
         if (problem != FileProblem::None)
-            QVERIFY(lastDone <= bytes.size() / 10); // the first tenth of the progress: counting
+            QCOMPARE(last, ReadStep::Counting); // refused while counting, before the store is sized
     }
 
     // The store is sized for the data read, not for the file: what follows a Ctrl-Z takes no
@@ -1128,13 +1123,14 @@ private slots:
         ReadOptions options;
         options.threads = threads;
         int questions = 0;
-        QSet<int> steps; // by where the progress stands: counting, sizing, reading, grouping
+        ReadStep current = ReadStep::Counting;
+        options.stepStarted = [&](ReadStep step) { current = step; };
+        QSet<int> steps; // counting, sizing, reading, grouping
         QVERIFY(ReadDictionaryFile(
             path,
-            [&](qint64 done, qint64 total) {
+            [&](qint64, qint64) {
                 ++questions;
-                const qint64 at = done * 1000 / total;
-                steps.insert(at <= 100 ? 0 : at < 150 ? 1 : at <= 600 ? 2 : 3);
+                steps.insert(int(current));
                 return true;
             },
             options)
@@ -1173,7 +1169,7 @@ private slots:
         const QString path = dir.filePath(u"big.txt"_qs);
         WriteFile(path, bytes);
         QStringList expected;
-        QList<int> expectedFlags;
+        QList<bool> expectedFlags;
         for (const int threads : {1, 2, 3, 8}) {
             ReadOptions options;
             options.format = format;
@@ -1186,10 +1182,10 @@ private slots:
                     expected = lines;
                 QCOMPARE(lines, expected);
                 // The same classes of equal lines, grouped in parts on the threads.
-                QList<int> flags;
+                QList<bool> flags;
                 for (qsizetype i = 0; i < file.lines.Count(); ++i) {
                     QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
-                    flags.append(file.lines.Signature(i).flags);
+                    flags.append(file.lines.Signature(i).Has(LineSignature::FirstOfClass));
                 }
                 if (expectedFlags.isEmpty())
                     expectedFlags = flags;

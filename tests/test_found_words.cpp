@@ -88,7 +88,7 @@ QStringList ReferenceRows(QStringList words, qsizetype from, qsizetype to, const
 QStringList ShownWords(const FoundWords &words)
 {
     QStringList shown;
-    words.ForEachShown([&](qsizetype, QStringView word) { shown.append(word.toString()); });
+    words.ForEachShown([&](qsizetype, LineView word) { shown.append(word.toString()); });
     return shown;
 }
 
@@ -174,7 +174,7 @@ private slots:
             QCOMPARE(index.flags().testFlag(Qt::ItemIsSelectable), !header);
             QCOMPARE(listed.model.WholeText(row).has_value(), !header);
             if (!header)
-                QCOMPARE(listed.model.WholeText(row).value(), Rows(listed.model)[row]);
+                QCOMPARE(listed.model.WholeText(row).value().toString(), Rows(listed.model)[row]);
         }
     }
 
@@ -267,13 +267,13 @@ private slots:
         const FoundWords words = listed.model.Words();
         const quint64 counted = d.Edition();
         const auto lineOf = [&](qsizetype match) {
-            return d.LineOfListedWord(counted, words.Start(match), words.Word(match));
+            return d.LineOfListedWord(counted, words.Start(match), words.Word(match).toString());
         };
         QList<qsizetype> found;
         for (qsizetype match = 0; match < words.Count(); ++match) {
             found.append(lineOf(match));
             QVERIFY(listed.count.matched.Test(found.last()));
-            QCOMPARE(d.Line(found.last()), words.Word(match));
+            QCOMPARE(d.Line(found.last()).toString(), words.Word(match).toString());
         }
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (QList<qsizetype>{1, 4, 7, 8}));
@@ -292,7 +292,7 @@ private slots:
         Listed listed({huge, u"о"_qs}, huge + u"к"_qs);
         QCOMPARE(listed.model.rowCount(), 4);
         QCOMPARE(listed.model.index(1, 0).data().toString().size(), DisplayLength + 1);
-        QCOMPARE(listed.model.WholeText(1).value(), huge);
+        QCOMPARE(listed.model.WholeText(1).value().toString(), huge);
         QCOMPARE(WholeTextOfRows(listed.model, {{2, 3}, {0, 1}}), huge + u"\nо"_qs);
         QCOMPARE(listed.model.index(0, 0).data().toString(), u"100\u00A0000 букв — 1 слово"_qs);
     }

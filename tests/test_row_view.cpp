@@ -37,7 +37,7 @@ public:
     {
         if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
             return {};
-        return DisplayText(m_lines[index.row()]);
+        return DisplayText(QStringView(m_lines[index.row()]));
     }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
@@ -47,11 +47,11 @@ public:
         return m_headers.contains(index.row()) ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     }
 
-    std::optional<QStringView> WholeText(int row) const override
+    std::optional<LineView> WholeText(int row) const override
     {
         if (m_headers.contains(row))
             return std::nullopt;
-        return QStringView(m_lines[row]);
+        return LineView(QStringView(m_lines[row]));
     }
 
 private:

@@ -1,7 +1,12 @@
+#include "line_view.h"
+#include "narrow_code.h"
+#include "windows1251.h"
 #include "words.h"
 
 #include <QSet>
+
 #include <QTest>
+#include <optional>
 
 class TestWords : public QObject
 {
@@ -82,6 +87,50 @@ private slots:
         const auto signOf = [](int v) { return (v > 0) - (v < 0); };
         QCOMPARE(signOf(CompareWords(a, b)), sign);
         QCOMPARE(signOf(CompareWords(b, a)), -sign);
+        // The same for the words as the store keeps them, a byte a letter.
+        QByteArray narrowA(a.size(), Qt::Uninitialized);
+        QByteArray narrowB(b.size(), Qt::Uninitialized);
+        QVERIFY(EncodeNarrow(a, narrowA.data()) && EncodeNarrow(b, narrowB.data()));
+        const LineView lineA = LineView::Narrow(narrowA.constData(), narrowA.size());
+        const LineView lineB = LineView::Narrow(narrowB.constData(), narrowB.size());
+        QCOMPARE(signOf(CompareWords(lineA, lineB)), sign);
+        QCOMPARE(signOf(CompareWords(lineA, LineView(b))), sign);
+        QCOMPARE(signOf(CompareWords(LineView(a), lineB)), sign);
+    }
+
+    // The alphabet folds without a call to Qt, and must fold exactly as Qt does: every letter,
+    // the units around each of its ranges, and every other unit, which Qt folds itself.
+    void foldAgreesWithQt()
+    {
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            if (FoldUnit(char16_t(u)) != QChar::toCaseFolded(char16_t(u)))
+                QFAIL(qPrintable(QStringLiteral("U+%1 folds differently").arg(u, 4, 16, QLatin1Char('0'))));
+        }
+        // The store's table of the code page's characters, folded.
+        for (int b = 0; b < 256; ++b) {
+            const char16_t unit = Narrow().Unit(uchar(b));
+            QCOMPARE(Narrow().Folded(uchar(b)), QChar::toCaseFolded(unit));
+        }
+    }
+
+    // Every character of Windows-1251 has its byte in the store and back; nothing else has one.
+    void narrowCodeIsWindows1251()
+    {
+        int bytes = 0;
+        for (int b = 0; b < 256; ++b) {
+            const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
+            QCOMPARE(bool(unit), b != NarrowCode::NoCharacter);
+            if (!unit)
+                continue;
+            QCOMPARE(Narrow().Unit(uchar(b)), *unit);
+            QCOMPARE(Narrow().Byte(*unit), b);
+            ++bytes;
+        }
+        QCOMPARE(bytes, 255);
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            const std::optional<uchar> byte = EncodeWindows1251(char16_t(u));
+            QCOMPARE(Narrow().Byte(char16_t(u)), byte ? int(*byte) : -1);
+        }
     }
 };
 

@@ -70,7 +70,7 @@ void FoundWordsModel::Measure()
         m_largestShown = std::max(m_largestShown, group.shown);
 }
 
-std::optional<QStringView> FoundWordsModel::WholeText(int row) const
+std::optional<LineView> FoundWordsModel::WholeText(int row) const
 {
     const FoundWords::Row at = m_words.RowAt(row);
     if (at.match < 0)

@@ -23,7 +23,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // A word whole; nothing for a header.
-    std::optional<QStringView> WholeText(int row) const override;
+    std::optional<LineView> WholeText(int row) const override;
 
     const FoundWords &Words() const { return m_words; }
     // Lists these words, every one shown.

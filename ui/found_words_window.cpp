@@ -273,7 +273,7 @@ void TFoundWordsForm::MemFoundActivated(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    if (const std::optional<QStringView> word = m_model->WholeText(index.row()))
+    if (const std::optional<LineView> word = m_model->WholeText(index.row()))
         emit WordChosen(m_model->StartAt(index.row()), word->toString());
 }
 

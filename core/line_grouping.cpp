@@ -1,0 +1,566 @@
+#include "line_grouping.h"
+
+#include "slot_counts.h"
+
+#include "large_buffer.h"
+#include "parallel.h"
+#include "words.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Thrown out of a sort when the grouping is to stop.
+struct Stopped
+{
+};
+
+// Asks whether to go on after every so many steps of work (a line looked at, two lines' text
+// compared), so that a stop is seen within a fraction of a millisecond whatever the input.
+class WorkClock
+{
+public:
+    // `keepGoing` is asked on one thread only (null on the others); `stop` tells them all.
+    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons)
+        : m_keepGoing(keepGoing),
+          m_stop(stop),
+          m_comparisons(comparisons)
+    { }
+
+    // `done()`: how much of the whole grouping is done, for the progress bar.
+    template <typename Done> bool Step(const Done &done)
+    {
+        if ((++m_steps & (Interval - 1)) != 0)
+            return true;
+        if (m_stop.load(std::memory_order_relaxed))
+            return false;
+        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done())) {
+            m_stop = true;
+            return false;
+        }
+        return true;
+    }
+    // Two lines' text compared; throws Stopped when the grouping is to stop.
+    template <typename Done> void Compared(const Done &done)
+    {
+        ++m_comparisons;
+        if (!Step(done))
+            throw Stopped();
+    }
+
+private:
+    static constexpr qint64 Interval = 16 * 1024;
+    const std::function<bool(double done)> *m_keepGoing;
+    std::atomic<bool> &m_stop;
+    qint64 &m_comparisons;
+    qint64 m_steps = 0;
+};
+
+// One bit per line.
+class LineFlags
+{
+public:
+    LineFlags() = default;
+    LineFlags(qsizetype lines, const std::function<bool()> &keepGoing)
+        : m_words(size_t(lines + 63) / 64, true, keepGoing)
+    { }
+    bool IsNull() const { return m_words.Size() == 0; }
+    bool Stopped() const { return m_words.Stopped(); }
+    void Set(qsizetype i) { m_words[size_t(i) / 64] |= quint64(1) << (i % 64); }
+    bool Test(qsizetype i) const { return m_words[size_t(i) / 64] >> (i % 64) & 1; }
+    quint64 Word(size_t w) const { return m_words[w]; }
+
+private:
+    Scratch<quint64> m_words;
+};
+
+// Always inlined: GCC takes a function that only prefetches for one without effect and drops
+// the calls to it.
+Q_ALWAYS_INLINE void Prefetch(const void *at)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(at);
+#else
+    Q_UNUSED(at);
+#endif
+}
+
+// Whether `n` bytes at `a` and at `b` are the same, reading no byte after them: most lines are
+// short, and a call to memcmp costs more than the comparison.
+bool SameBytes(const uchar *a, const uchar *b, qsizetype n)
+{
+    const auto load = [](const uchar *p, auto value) {
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    };
+    if (n >= 8) {
+        for (qsizetype at = 0; at + 8 < n; at += 8) {
+            if (load(a + at, quint64()) != load(b + at, quint64()))
+                return false;
+        }
+        return load(a + n - 8, quint64()) == load(b + n - 8, quint64());
+    }
+    if (n >= 4)
+        return load(a, quint32()) == load(b, quint32())
+            && load(a + n - 4, quint32()) == load(b + n - 4, quint32());
+    return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// A line to group: its hash and its number, which order the keys, and where its text is, so
+// that comparing it costs one access to memory rather than two.
+struct Key
+{
+    quint64 order; // hash, then line
+    quint32 start;
+    quint32 length;
+
+    quint32 Hash() const { return quint32(order >> 32); }
+    qsizetype Line() const { return qsizetype(quint32(order)); }
+};
+
+} // namespace
+
+// The grouping proper: a friend of the store, for its text.
+class LineGrouping
+{
+public:
+    LineGrouping(const LineStore &store, LineSignature *s, const std::function<bool(double)> &keepGoing,
+        GroupingCounts *counts, int threads)
+        : m_store(store),
+          m_s(s),
+          m_n(store.Count()),
+          m_keepGoing(keepGoing),
+          m_counts(counts),
+          // Each part costs a table and a pass: worth it only for many lines.
+          m_parts(store.Count() >= 64 * 1024 ? std::max(threads, 1) : 1),
+          m_plain(store.m_wideLines == 0 && store.m_notes.empty()),
+          m_starts(store.m_starts.constData())
+    { }
+
+    bool Run(
+        std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
+
+private:
+    // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
+    // or per line whose hash slot another line has too (as measured on this project's machine);
+    // those lines are taken as a part of all until the grouping knows how many they are.
+    enum Step { Counting, Finding, Gathering, Confirming, Marking, Steps };
+    static constexpr double CostPerLine[Steps] = {7, 5.5, 0, 0, 0.8};
+    static constexpr double CostPerShared[Steps] = {0, 0, 6, 31, 0};
+    static constexpr double SharedPart = 0.45;
+
+    // Lines [begin, end) of a part: whole words of a LineFlags each.
+    std::pair<qsizetype, qsizetype> LinesOf(int part) const
+    {
+        const auto bound
+            = [&](int k) { return k == m_parts ? m_n : std::min(m_n, (m_n / m_parts * k) & ~qsizetype(63)); };
+        return {bound(part), bound(part + 1)};
+    }
+    // Whether to go on while memory is faulted in: part 0 asks the caller.
+    std::function<bool()> GoOn(int part)
+    {
+        return [this, part] { return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_done)); };
+    }
+    WorkClock Clock(int part, qint64 &comparisons)
+    {
+        return WorkClock(part == 0 ? &m_keepGoing : nullptr, m_stop, comparisons);
+    }
+    // Part 0 counts where the caller reads, as it goes.
+    qint64 &Comparisons(int part)
+    {
+        return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
+    }
+    // The shares of the steps for `shared` lines of shared hash slots, from `from` on; the
+    // progress goes on from where it stands.
+    void Plan(Step from, double shared)
+    {
+        double total = 0;
+        for (int step = from; step < Steps; ++step)
+            total += CostPerLine[step] * double(m_n) + CostPerShared[step] * shared;
+        double at = m_done;
+        for (int step = from; step < Steps; ++step) {
+            m_stepStarts[step] = at;
+            at += total > 0
+                ? (1 - m_done) * (CostPerLine[step] * double(m_n) + CostPerShared[step] * shared) / total
+                : 0;
+        }
+        m_stepStarts[Steps] = 1;
+    }
+    // How much is done when part 0 is at `at` of [begin, end) in `step`: asked on part 0's thread.
+    double Done(Step step, qsizetype at, qsizetype begin, qsizetype end)
+    {
+        const double within = end > begin ? double(at - begin) / double(end - begin) : 1;
+        m_done
+            = std::max(m_done, m_stepStarts[step] + (m_stepStarts[step + 1] - m_stepStarts[step]) * within);
+        return m_done;
+    }
+
+    Q_ALWAYS_INLINE void PrefetchText(const Key &key) const
+    {
+        if (m_plain)
+            Prefetch(m_store.TextAt(key.start));
+    }
+    bool Equal(LineView a, LineView b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        if (a.IsNarrow() && b.IsNarrow() && SameBytes(a.Bytes(), b.Bytes(), a.size()))
+            return true;
+        return CompareWords(a, b) == 0;
+    }
+
+    bool CountSlots(int part, SlotCounts &counts);
+    bool FindShared(int part, const SlotCounts &counts);
+    bool Gather(int part);
+    bool Confirm(int part, size_t firstBucket, size_t endBucket);
+    void SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const;
+    LineView Text(const Key &key) const
+    {
+        return m_plain ? LineView::Narrow(m_store.TextAt(key.start), key.length) : m_store.Line(key.Line());
+    }
+    bool Mark(int part);
+
+    const LineStore &m_store;
+    LineSignature *const m_s;
+    const qsizetype m_n;
+    const std::function<bool(double)> &m_keepGoing;
+    GroupingCounts *const m_counts;
+    const int m_parts;
+    const bool m_plain; // every line narrow and its length from the next start
+    const quint32 *const m_starts;
+    std::atomic<bool> m_stop{false};
+    std::vector<qint64> m_comparisons;
+
+    int m_bucketBits = 0;
+    LineFlags m_shared; // lines whose hash slot another line has too
+    std::vector<std::vector<qsizetype>> m_bucketEnds; // per part: where its keys of each bucket go
+    std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
+    Scratch<Key> m_keys;
+    std::vector<LineFlags> m_notFirst; // per part
+    std::array<double, Steps + 1> m_stepStarts{}; // where each step starts in the progress
+    double m_done = 0;
+};
+
+bool LineGrouping::CountSlots(int part, SlotCounts &counts)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (!clock.Step([&] { return Done(Counting, i, begin, end); }))
+            return false;
+        if (i + ahead < end)
+            counts.Prefetch(m_s[i + ahead].hash);
+        counts.Add(m_s[i].hash);
+    }
+    return true;
+}
+
+bool LineGrouping::FindShared(int part, const SlotCounts &counts)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
+    std::vector<qsizetype> &ends = m_bucketEnds[size_t(part)];
+    const int shift = 32 - m_bucketBits;
+    constexpr qsizetype ahead = 16;
+    for (qsizetype i = begin; i < end; ++i) {
+        if (!clock.Step([&] { return Done(Finding, i, begin, end); }))
+            return false;
+        if (i + ahead < end)
+            counts.Prefetch(m_s[i + ahead].hash);
+        const quint32 hash = m_s[i].hash;
+        if (counts.Shared(hash)) {
+            m_shared.Set(i);
+            ++ends[shift == 32 ? 0 : hash >> shift];
+        }
+    }
+    return true;
+}
+
+bool LineGrouping::Gather(int part)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
+    std::vector<qsizetype> &next = m_bucketEnds[size_t(part)]; // here: where the next key goes
+    const int shift = 32 - m_bucketBits;
+    Key *const keys = m_keys.Data();
+    for (qsizetype w = begin / 64; w * 64 < end; ++w) {
+        if (!clock.Step([&] { return Done(Gathering, w * 64, begin, end); }))
+            return false;
+        for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
+            const qsizetype i = w * 64 + std::countr_zero(bits);
+            const quint32 hash = m_s[i].hash;
+            keys[next[shift == 32 ? 0 : hash >> shift]++]
+                = {quint64(hash) << 32 | quint64(i), m_starts[i], m_starts[i + 1] - m_starts[i]};
+        }
+    }
+    return true;
+}
+
+void LineGrouping::SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const
+{
+    // A key's order is its hash's, then its line's. The keys of a bucket share their hash's top
+    // bits and come in line order, so sorting stably by the hash's other bits is enough.
+    if (size <= 32) {
+        for (size_t i = 1; i < size; ++i) {
+            const Key key = keys[i];
+            size_t j = i;
+            for (; j > 0 && keys[j - 1].order > key.order; --j)
+                keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        return;
+    }
+    if (spare.size() < size)
+        spare.resize(size);
+    // Digits of up to eleven bits, fewer for a small bucket, whose counts would cost more than
+    // its keys.
+    const int hashBits = 32 - m_bucketBits;
+    const int widest = std::clamp(int(std::bit_width(size)) - 1, 4, 11);
+    const int passes = (hashBits + widest - 1) / widest;
+    const int digitBits = (hashBits + passes - 1) / passes;
+    Key *from = keys;
+    Key *to = spare.data();
+    std::vector<quint32> counts(size_t(1) << digitBits);
+    for (int pass = 0; pass < passes; ++pass) {
+        const int shift = 32 + pass * digitBits;
+        const quint64 mask = (quint64(1) << digitBits) - 1;
+        std::fill(counts.begin(), counts.end(), 0);
+        for (size_t i = 0; i < size; ++i)
+            ++counts[size_t(from[i].order >> shift & mask)];
+        quint32 sum = 0;
+        for (quint32 &count : counts)
+            sum += std::exchange(count, sum);
+        for (size_t i = 0; i < size; ++i)
+            to[counts[size_t(from[i].order >> shift & mask)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys)
+        std::copy_n(from, size, keys);
+}
+
+bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
+{
+    WorkClock clock = Clock(part, Comparisons(part));
+    LineFlags &notFirst = m_notFirst[size_t(part)];
+    Key *const keys = m_keys.Data();
+    const qsizetype begin = m_bucketStarts[firstBucket];
+    const qsizetype end = m_bucketStarts[endBucket];
+    // Sorting takes about a third of this step, confirming the rest.
+    qsizetype at = begin;
+    qsizetype kept = begin;
+    const auto sorting = [&] { return Done(Confirming, begin + (at - begin) / 3, begin, end); };
+
+    // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
+    // the front, so that the lines to compare are asked for well ahead of their comparison.
+    std::vector<Key> spare;
+    for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
+        const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
+        SortBucket(keys + at, size_t(bucketEnd - at), spare);
+        for (qsizetype run = at; run < bucketEnd;) {
+            const quint32 hash = keys[run].Hash();
+            qsizetype runEnd = run + 1;
+            while (runEnd < bucketEnd && keys[runEnd].Hash() == hash)
+                ++runEnd;
+            if (runEnd - run > 1) {
+                std::copy(keys + run, keys + runEnd, keys + kept);
+                kept += runEnd - run;
+            }
+            run = runEnd;
+        }
+        at = bucketEnd;
+        if (!clock.Step(sorting))
+            return false;
+    }
+
+    // Lines of one hash are mostly one class, whose first line is the run's first: each other
+    // line is compared with it once. The lines lie anywhere in the store: their places are asked
+    // for well ahead, their text a little less.
+    at = begin;
+    const auto done = [&] {
+        return Done(Confirming,
+            end - (end - begin) * 2 / 3
+                + (at - begin) * (end - begin) * 2 / 3 / std::max<qsizetype>(1, kept - begin),
+            begin, end);
+    };
+    try {
+        for (qsizetype run = begin; run < kept;) {
+            const quint32 hash = keys[run].Hash();
+            qsizetype runEnd = run + 1;
+            while (runEnd < kept && keys[runEnd].Hash() == hash)
+                ++runEnd;
+            const LineView first = Text(keys[run]);
+            qsizetype rest = run + 1;
+            for (qsizetype k = run + 1; k < runEnd; ++k) {
+                if (k + 16 < kept)
+                    PrefetchText(keys[k + 16]);
+                clock.Compared(done);
+                if (Equal(first, Text(keys[k])))
+                    notFirst.Set(keys[k].Line());
+                else
+                    keys[rest++] = keys[k];
+            }
+            // The others in text order, equal lines in line order: each class starts with its
+            // first line.
+            std::sort(keys + run + 1, keys + rest, [&](const Key &a, const Key &b) {
+                clock.Compared(done);
+                const int order = CompareWords(Text(a), Text(b));
+                return order != 0 ? order < 0 : a.order < b.order;
+            });
+            for (qsizetype k = run + 2; k < rest; ++k) {
+                clock.Compared(done);
+                if (Equal(Text(keys[k - 1]), Text(keys[k])))
+                    notFirst.Set(keys[k].Line());
+            }
+            run = runEnd;
+            at = run;
+        }
+    } catch (const Stopped &) {
+        return false;
+    }
+    return true;
+}
+
+bool LineGrouping::Mark(int part)
+{
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    // Named, not bound: lambdas below take them (clang 14 cannot capture a binding).
+    const qsizetype begin = LinesOf(part).first;
+    const qsizetype end = LinesOf(part).second;
+    for (qsizetype w = begin / 64; w * 64 < end; ++w) {
+        if (!clock.Step([&] { return Done(Marking, w * 64, begin, end); }))
+            return false;
+        quint64 notFirst = 0;
+        for (const LineFlags &flags : m_notFirst) {
+            if (!flags.IsNull())
+                notFirst |= flags.Word(size_t(w));
+        }
+        for (qsizetype i = w * 64, wordEnd = std::min(end, w * 64 + 64); i < wordEnd; ++i) {
+            const quint64 first = (~notFirst >> (i % 64) & 1) * LineSignature::FirstOfClass;
+            m_s[i].bits = (m_s[i].bits & ~quint64(LineSignature::FirstOfClass)) | first;
+        }
+    }
+    return true;
+}
+
+bool LineGrouping::Run(
+    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
+{
+    if (m_n == 0)
+        return true;
+    m_comparisons.assign(size_t(m_parts), 0);
+    std::vector<char> ok(size_t(m_parts), true);
+    const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
+    Plan(Counting, SharedPart * double(m_n));
+    const auto inParts = [&](const auto &work) {
+        RunParts(m_parts, [&](int part) {
+            ok[size_t(part)] = work(part);
+            if (!ok[size_t(part)])
+                m_stop = true;
+        });
+        return allOk();
+    };
+
+    // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
+    // most lines that way; only the lines of shared slots are looked at again.
+    {
+        std::vector<std::unique_ptr<SlotCounts>> counts = std::move(counted);
+        const bool countHere = counts.empty();
+        if (countHere) {
+            const int slotBits = SlotBits(m_n, m_parts);
+            counts.resize(size_t(m_parts));
+            if (!inParts([&](int part) {
+                    if (partStarted)
+                        partStarted(part);
+                    counts[size_t(part)] = std::make_unique<SlotCounts>(slotBits, GoOn(part));
+                    return !counts[size_t(part)]->Stopped() && CountSlots(part, *counts[size_t(part)]);
+                }))
+                return false;
+        }
+        const size_t pairs = counts[0]->Pairs();
+        RunParts(m_parts, [&](int part) {
+            if (partStarted && !countHere)
+                partStarted(part);
+            const size_t from = pairs / size_t(m_parts) * size_t(part);
+            const size_t to = part + 1 == m_parts ? pairs : pairs / size_t(m_parts) * size_t(part + 1);
+            for (size_t other = 1; other < counts.size(); ++other)
+                counts[0]->Merge(*counts[other], from, to);
+        });
+        counts.resize(1);
+
+        // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
+        // each part's keys of a bucket after those of the parts before it, in line order.
+        m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 10);
+        m_shared = LineFlags(m_n, GoOn(0));
+        if (m_shared.Stopped())
+            return false;
+        m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
+        if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
+            return false;
+    }
+    const size_t buckets = size_t(1) << m_bucketBits;
+    m_bucketStarts.assign(buckets + 1, 0);
+    qsizetype keys = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        m_bucketStarts[b] = keys;
+        for (std::vector<qsizetype> &ends : m_bucketEnds)
+            keys += std::exchange(ends[b], keys);
+    }
+    m_bucketStarts[buckets] = keys;
+    Plan(Gathering, double(keys));
+    m_notFirst.resize(size_t(m_parts));
+    if (keys > 0) {
+        m_keys = Scratch<Key>(size_t(keys), false, GoOn(0));
+        if (m_keys.Stopped())
+            return false;
+        if (!inParts([&](int part) { return Gather(part); }))
+            return false;
+        m_shared = LineFlags();
+        // The buckets split so that each part has about as many keys.
+        std::vector<size_t> firstBuckets(size_t(m_parts) + 1, buckets);
+        firstBuckets[0] = 0;
+        for (int part = 1, b = 0; part < m_parts; ++part) {
+            const qsizetype wanted = keys / m_parts * part;
+            while (size_t(b) < buckets && m_bucketStarts[size_t(b)] < wanted)
+                ++b;
+            firstBuckets[size_t(part)] = size_t(b);
+        }
+        if (!inParts([&](int part) {
+                m_notFirst[size_t(part)] = LineFlags(m_n, GoOn(part));
+                return !m_notFirst[size_t(part)].Stopped()
+                    && Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
+            }))
+            return false;
+        m_keys = Scratch<Key>();
+    }
+    if (!inParts([&](int part) { return Mark(part); }))
+        return false;
+    if (m_counts) {
+        for (size_t part = 1; part < m_comparisons.size(); ++part)
+            m_counts->comparisons += m_comparisons[part];
+    }
+    return true;
+}
+
+bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
+    const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
+    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
+{
+    return LineGrouping(store, signatures, keepGoing, counts, threads).Run(std::move(counted), partStarted);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "large_buffer.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+#include <memory>
+
+// The grouping's scratch memory, and its first filter: which lines' hashes another line shares.
+
+// A buffer of plain values for the grouping's own use, faulted in up front when large.
+template <typename T> class Scratch
+{
+public:
+    Scratch() = default;
+    // Stopped when `keepGoing`, asked while the memory is faulted in, says so.
+    Scratch(size_t size, bool zeroed, const std::function<bool()> &keepGoing)
+        : m_data(new T[size]),
+          m_size(size),
+          m_stopped(!PrepareLargeBuffer(m_data.get(), size * sizeof(T), size * sizeof(T), keepGoing))
+    {
+        if (zeroed && !m_stopped)
+            std::fill_n(m_data.get(), size, T());
+    }
+    bool Stopped() const { return m_stopped; }
+    T *Data() const { return m_data.get(); }
+    T &operator[](size_t i) const { return m_data[i]; }
+    size_t Size() const { return m_size; }
+
+private:
+    std::unique_ptr<T[]> m_data;
+    size_t m_size = 0;
+    bool m_stopped = false;
+};
+
+// Two bits for each of 2^bits hash slots: whether one line had a hash of that slot, and
+// whether two did. Both bits of a slot share a cache line.
+// Bits for a table that `lines` lines are counted into, in `tables` tables merged later.
+inline int SlotBits(qsizetype lines, int tables)
+{
+    return std::clamp(int(std::bit_width(quint64(lines / std::max(tables, 1)))) + 3, 10, 26);
+}
+
+class SlotCounts
+{
+public:
+    SlotCounts(int bits, const std::function<bool()> &keepGoing)
+        : m_shift(32 - bits),
+          m_words(2 * ((size_t(1) << bits) / 64 + 1), true, keepGoing)
+    { }
+    bool Stopped() const { return m_words.Stopped(); }
+
+    // True when a line had a hash of this slot before.
+    bool Add(quint32 hash)
+    {
+        const quint32 at = Slot(hash);
+        quint64 *pair = &m_words[2 * (at >> 6)];
+        const quint64 bit = quint64(1) << (at & 63);
+        const quint64 seen = pair[0] & bit;
+        pair[1] |= seen;
+        pair[0] |= bit;
+        return seen != 0;
+    }
+    // The slots are far apart in memory: asking for one early hides most of the wait.
+    Q_ALWAYS_INLINE void Prefetch(quint32 hash) const
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
+#else
+        Q_UNUSED(hash);
+#endif
+    }
+    bool Shared(quint32 hash) const
+    {
+        const quint32 at = Slot(hash);
+        return m_words[2 * (at >> 6) + 1] >> (at & 63) & 1;
+    }
+
+    // Takes in what `other` counted, for the pairs of words from `begin` to `end`.
+    void Merge(const SlotCounts &other, size_t begin, size_t end)
+    {
+        for (size_t w = 2 * begin; w < 2 * end; w += 2) {
+            m_words[w + 1] |= other.m_words[w + 1] | (m_words[w] & other.m_words[w]);
+            m_words[w] |= other.m_words[w];
+        }
+    }
+    size_t Pairs() const
+    {
+        return m_words.Size() / 2;
+    }
+
+private:
+    quint32 Slot(quint32 hash) const
+    {
+        return (hash * 0x9e3779b1u) >> m_shift;
+    }
+
+    int m_shift;
+    Scratch<quint64> m_words;
+};
