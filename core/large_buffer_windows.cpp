@@ -11,26 +11,36 @@
 
 // Large pages need a privilege that users lack, and Windows has no call that fills fresh pages
 // in advance: the heap takes a buffer this large straight from VirtualAlloc, committed but not
-// yet backed, and each page is backed at its first write. The used part is written once a page
-// here, in slices, so that the writers that fill it meet no fault and a read stops between
-// two slices when asked, as it does on Linux.
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
+// yet backed, and each page is backed at its first write. So there is no advice to give, only
+// whether the buffer is large enough for its pages to be written in advance.
+bool AdviseLargePages(void *, std::size_t capacity)
 {
     constexpr std::size_t worthIt = std::size_t(4) << 20;
-    if (capacity < worthIt)
-        return true;
+    return capacity >= worthIt;
+}
+
+// Writes once a page, in slices, so that the writers that fill the buffer meet no fault and a
+// read stops between two slices when asked, as it does on Linux.
+bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing)
+{
     SYSTEM_INFO system;
     ::GetSystemInfo(&system);
     const std::size_t page = system.dwPageSize;
     constexpr std::size_t slice = std::size_t(16) << 20;
     auto *const bytes = static_cast<char *>(data);
-    const std::size_t end = std::min(capacity, used);
-    for (std::size_t at = 0; at < end; at += slice) {
+    for (std::size_t at = 0; at < size; at += slice) {
         if (keepGoing && !keepGoing())
             return false;
-        for (std::size_t p = at; p < std::min(end, at + slice); p += page)
+        for (std::size_t p = at; p < std::min(size, at + slice); p += page)
             std::atomic_ref<char>(bytes[p]).fetch_or(0); // a write that keeps what is there
     }
     return true;
+}
+
+bool PrepareLargeBuffer(
+    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
+{
+    if (!AdviseLargePages(data, capacity))
+        return true;
+    return FaultIn(data, std::min(used, capacity), keepGoing);
 }
