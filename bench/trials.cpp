@@ -107,9 +107,8 @@ QString CountedWord(int length)
     return MakeRussianWord(length, DictionarySeed + quint64(length));
 }
 
-// The same read on one thread and on two, each after the other has brought the file into the
-// system's cache; then a read cancelled in each of its steps, timed from the no to its return.
-void RunReaderTrials(const QString &path)
+// The same read on one thread and then on two, reported as `key` with the number of threads.
+void TimeReadsOnOneAndTwoThreads(const QString &path, const QString &key)
 {
     QElapsedTimer timer;
     for (const int threads : {1, 2}) {
@@ -117,10 +116,18 @@ void RunReaderTrials(const QString &path)
         options.threads = threads;
         timer.start();
         const DictionaryFile file = ReadDictionaryFile(path, {}, options);
-        Report(u"read_threads%1"_qs.arg(threads), Milliseconds(timer.nsecsElapsed()));
+        Report(key + QString::number(threads), Milliseconds(timer.nsecsElapsed()));
         if (!file.IsValid())
             Fail(u"the generated file was refused: "_qs + path);
     }
+}
+
+// The same read on one thread and on two, each after the other has brought the file into the
+// system's cache; then a read cancelled in each of its steps, timed from the no to its return.
+void RunReaderTrials(const QString &path)
+{
+    TimeReadsOnOneAndTwoThreads(path, u"read_threads"_qs);
+    QElapsedTimer timer;
     // Each step is cancelled at the first question once the read is in it, as the reader's step
     // observer tells; every step asks before it ends, however small the file.
     const struct
@@ -183,16 +190,7 @@ double ProgressGap(const QString &path)
 
 int RunRepeatedTrial(const QString &path)
 {
-    QElapsedTimer timer;
-    for (const int threads : {1, 2}) {
-        ReadOptions options;
-        options.threads = threads;
-        timer.start();
-        const DictionaryFile file = ReadDictionaryFile(path, {}, options);
-        Report(u"repeated_threads%1"_qs.arg(threads), Milliseconds(timer.nsecsElapsed()));
-        if (!file.IsValid())
-            Fail(u"the generated file was refused: "_qs + path);
-    }
+    TimeReadsOnOneAndTwoThreads(path, u"repeated_threads"_qs);
     Report("repeated_progress_gap", ProgressGap(path));
     return 0;
 }
