@@ -6,12 +6,12 @@
 #include "line_store.h"
 #include "placements.h"
 #include "store_lines.h"
+#include "windows1251.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QStringEncoder>
 #include <QTest>
 
 #include <QSet>
@@ -54,13 +54,12 @@ std::u16string Folded(QStringView s)
     return folded;
 }
 
+// By the code page's own table, which test_windows1251 holds against Qt's codec (Windows has none).
 bool HasOnlyWindows1251(QStringView line)
 {
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder(line);
-    return !encoder.hasError() && bytes.size() == line.size() && !bytes.contains('\x98')
-        && !std::any_of(
-            line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9F; });
+    return std::all_of(line.begin(), line.end(), [](QChar c) {
+        return !(c.unicode() >= 0x80 && c.unicode() <= 0x9F) && EncodeWindows1251(c.unicode()).has_value();
+    });
 }
 
 qsizetype PlainIndexOf(const QStringList &lines, QStringView word)
