@@ -83,24 +83,28 @@ DictionaryFile Failed(FileError error, QString systemReason)
     return result;
 }
 
-// The progress bar follows the time: each step's share is what it costs, in nanoseconds per
-// byte, per line and per line whose hash another line shares, as measured on this project's
-// machine, the work divided among the threads where the step splits. Before the first pass has
-// counted the lines they are estimated from the size, and the lines that share a hash are taken
-// as a part of all. As each step after the first starts, the bar is set by the time itself: the
-// time so far against the time left, which is the steps left at the pace of the step before
-// (the counting's for the reading, a step of the same kind; the reading's for the grouping).
-// Then a step that took longer than its share (sizing the store waits on the system for memory)
-// moves the bar on, and the bar never goes back.
+// The progress bar follows the time: it stands at the time so far against that time and the
+// time left. Each step's cost is known ahead, in nanoseconds per byte, per line and per line whose
+// hash another line shares, as measured on this project's machine, the work divided among the
+// threads where the step splits; before the first pass has counted the lines they are estimated
+// from the size, and the lines that share a hash are taken as a part of all. The steps ahead are
+// timed at the pace of the last pass over the file against its cost (the counting's for the
+// sizing and the reading, the reading's for the grouping); the lines that share a hash are
+// estimated again as the reading finds them. What is left of the step under way is its part not
+// done of its cost or of the time it has taken so far, whichever is longer: a step far slower
+// than its cost (sizing the store waits on the system for fresh memory, which a virtual machine
+// may take long to give) moves the bar on with the time rather than holding it. The bar never
+// goes back.
 class Progress
 {
 public:
-    static constexpr double CountingPerByte = 0.2;
+    static constexpr double CountingFixed = 3e6; // opening the file and starting the pass
+    static constexpr double CountingPerByte = 0.3;
     static constexpr double SizingPerByte = 0.2; // of the store: its text, and 20 bytes a line
     static constexpr double ReadingPerByte = 0.5;
     static constexpr double ReadingPerLine = 36;
-    static constexpr double GroupingPerLine = 15;
-    static constexpr double GroupingPerShared = 34;
+    static constexpr double GroupingPerLine = 8;
+    static constexpr double GroupingPerShared = 52;
     static constexpr double ThreadShare = 0.9; // two threads take a little more than half the time of one
     // The lines taken to share a hash: about halfway between a list of different words and one
     // that repeats every word.
@@ -125,7 +129,7 @@ public:
         const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
         // The grouping splits only for many lines.
         const double threads = lines >= 64 * 1024 ? split : 1;
-        m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
+        m_costs[size_t(ReadStep::Counting)] = CountingFixed + CountingPerByte * size;
         m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
         m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
         const double sharing = shared >= 0 ? double(shared) : SharedPart * n;
@@ -136,41 +140,34 @@ public:
     void Start(ReadStep step)
     {
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_step != step)
-            m_took[size_t(m_step)] = now - m_stepStart;
-        if (step != ReadStep::Counting && step != ReadStep::Sizing) {
-            // The pace of the step before the last (counting, a pass over the file like the
-            // reading) or of the last (reading, for the grouping), measured against its cost.
-            const ReadStep paced = step == ReadStep::Reading ? ReadStep::Counting : ReadStep::Reading;
-            const double cost = m_costs[size_t(paced)];
-            // A pace far from the costs' is more likely a moment's disturbance than the machine's.
-            const double most = step == ReadStep::Reading ? 2.0 : 4.0;
-            const double pace = cost > 0 ? std::clamp(double(m_took[size_t(paced)]) / cost, 0.5, most) : 1.0;
-            double left = 0;
-            for (size_t s = size_t(step); s < m_costs.size(); ++s)
-                left += m_costs[s] * pace;
-            if (now > 0)
-                m_at = std::max(m_at, double(now) / (double(now) + left));
+        if (m_step != step && (m_step == ReadStep::Counting || m_step == ReadStep::Reading)) {
+            // The pace of a pass over the file. One far from the costs' is more likely a moment's
+            // disturbance than the machine's.
+            const double cost = m_costs[size_t(m_step)];
+            const double most = m_step == ReadStep::Counting ? 2.0 : 4.0;
+            m_pace = cost > 0 ? std::clamp(double(now - m_stepStart) / cost, 0.5, most) : 1.0;
         }
         m_step = step;
         m_stepStart = now;
-        m_from = step;
-        m_base = m_at;
     }
 
     // False when the read is to stop.
     bool Report(ReadStep step, double done)
     {
-        double before = 0;
-        double total = 0;
-        for (size_t s = size_t(m_from); s < m_costs.size(); ++s) {
-            if (s < size_t(step))
-                before += m_costs[s];
-            total += m_costs[s];
-        }
-        const double within = before + std::clamp(done, 0.0, 1.0) * m_costs[size_t(step)];
-        const double at = total > 0 ? m_base + (1 - m_base) * within / total : 1;
-        m_at = std::max(m_at, step == ReadStep::Grouping && done >= 1 ? 1.0 : std::min(at, 1.0));
+        const double now = double(m_clock.nsecsElapsed());
+        const double d = std::clamp(done, 0.0, 1.0);
+        const double planned = m_costs[size_t(step)] * m_pace;
+        const double took = now - double(m_stepStart);
+        // What is left of the step: the part not done, of its cost at this pace or of the time it
+        // has taken so far, whichever is longer.
+        double left = (1 - d) * std::max(planned, took);
+        for (size_t s = size_t(step) + 1; s < m_costs.size(); ++s)
+            left += m_costs[s] * m_pace;
+        const bool finished = step == ReadStep::Grouping && d >= 1;
+        if (finished)
+            m_at = 1;
+        else if (now > 0)
+            m_at = std::max(m_at, std::min(now / (now + left), 0.999));
         return !m_progress || m_progress(m_at >= 1 ? m_size : qint64(double(m_size) * m_at), m_size);
     }
     double Fraction(qint64 offset) const { return m_size > 0 ? double(offset) / double(m_size) : 1.0; }
@@ -181,11 +178,9 @@ private:
     const int m_threads;
     QElapsedTimer m_clock;
     std::array<double, 4> m_costs{};
-    std::array<qint64, 4> m_took{}; // nanoseconds each step took
+    double m_pace = 1; // nanoseconds a unit of cost takes here
     ReadStep m_step = ReadStep::Counting;
     qint64 m_stepStart = 0;
-    ReadStep m_from = ReadStep::Counting; // the first step of the rest of the bar
-    double m_base = 0; // where the bar stood when that step started
     double m_at = 0;
 };
 
@@ -297,6 +292,8 @@ public:
 
         m_hashes = &extent.hashes;
         m_dataEnd = extent.dataEnd;
+        m_extent = &extent;
+        m_builder = &builder;
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);
         if (m_cancelled)
             return Failed(FileProblem::Cancelled);
@@ -494,6 +491,8 @@ private:
     {
         if (std::this_thread::get_id() != m_caller || m_cancelled)
             return;
+        // How much the grouping will have to compare shows as the lines are read.
+        m_progress.Plan(m_extent->lines, m_extent->units, m_builder->SharedEstimate());
         if (!m_progress.Report(ReadStep::Reading, m_progress.Fraction(m_bytesRead))) {
             m_cancelled = true;
             m_stop = true;
@@ -559,11 +558,14 @@ private:
             carried = chunk.size() - fed;
             std::copy_n(chunk.data() + fed, carried, carry.data());
             m_bytesRead += to - from;
+            writer.Show();
             if (m_options.pieceRead)
                 m_options.pieceRead(pieceStart);
             ReportReading();
         }
-        if (parser.Finish() && writer.Full()) {
+        const bool finished = parser.Finish();
+        writer.Show();
+        if (finished && writer.Full()) {
             result.kind = RangeResult::Read;
         } else if (parser.Overflowed() || parser.WantsMore()) {
             result.kind = RangeResult::Changed; // more, or fewer, lines than the first pass counted
@@ -581,6 +583,8 @@ private:
     const std::vector<quint64> *m_hashes = nullptr; // the first pass's, for the second
     qint64 m_dataEnd = 0;
     std::atomic<qint64> m_bytesRead{0};
+    const Extent *m_extent = nullptr; // during the second pass
+    const LineStoreBuilder *m_builder = nullptr;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_firstBadRange{std::numeric_limits<int>::max()};

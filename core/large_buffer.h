@@ -4,6 +4,9 @@
 #include <functional>
 #include <vector>
 
+// The large pages the system backs memory with where it can.
+inline constexpr std::size_t LargePageSize = std::size_t(2) << 20;
+
 // On a virtual machine the first write to each fresh 4 KiB page costs microseconds, which is
 // most of the time a large dictionary takes to load. Asks the system to back the `capacity`
 // bytes at `data` with large pages and to fault in the first `used` bytes in one call.

@@ -22,8 +22,9 @@ std::uintptr_t PageSize()
 
 bool AdviseLargePages(void *data, std::size_t capacity)
 {
-    constexpr std::size_t worthIt = std::size_t(4) << 20;
-    if (capacity < worthIt)
+    // Worth it where a whole large page fits.
+    const auto firstLarge = (std::uintptr_t(data) + LargePageSize - 1) & ~std::uintptr_t(LargePageSize - 1);
+    if (firstLarge + LargePageSize > std::uintptr_t(data) + capacity)
         return false;
     const std::uintptr_t page = PageSize();
     const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
@@ -49,12 +50,4 @@ bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoin
             break;
     }
     return true;
-}
-
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
-{
-    if (!AdviseLargePages(data, capacity))
-        return true;
-    return FaultIn(data, std::min(used, capacity), keepGoing);
 }

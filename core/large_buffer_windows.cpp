@@ -36,11 +36,3 @@ bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoin
     }
     return true;
 }
-
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
-{
-    if (!AdviseLargePages(data, capacity))
-        return true;
-    return FaultIn(data, std::min(used, capacity), keepGoing);
-}

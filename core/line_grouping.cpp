@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,12 +33,18 @@ public:
           m_stop(stop),
           m_comparisons(comparisons)
     { }
+    // The comparisons are counted here and added at each question: the parts' counters share a
+    // cache line, which adding to them at every comparison would pass between the cores.
+    ~WorkClock() { m_comparisons += m_compared; }
+    WorkClock(const WorkClock &) = delete;
+    WorkClock &operator=(const WorkClock &) = delete;
 
     // `done()`: how much of the whole grouping is done, for the progress bar.
     template <typename Done> bool Step(const Done &done)
     {
         if ((++m_steps & (Interval - 1)) != 0)
             return true;
+        m_comparisons += std::exchange(m_compared, 0);
         if (m_stop.load(std::memory_order_relaxed))
             return false;
         if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done())) {
@@ -59,6 +66,7 @@ private:
     const std::function<bool(double done)> *m_keepGoing;
     std::atomic<bool> &m_stop;
     qint64 &m_comparisons;
+    qint64 m_compared = 0;
     qint64 m_steps = 0;
 };
 
@@ -67,7 +75,7 @@ class LineFlags
 {
 public:
     LineFlags() = default;
-    LineFlags(qsizetype lines, const std::function<bool()> &keepGoing)
+    LineFlags(qsizetype lines, const std::function<bool(double done)> &keepGoing)
         : m_words(size_t(lines + 63) / 64, true, keepGoing)
     { }
     bool IsNull() const { return m_words.Size() == 0; }
@@ -112,13 +120,11 @@ bool SameBytes(const uchar *a, const uchar *b, qsizetype n)
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-// A line to group: its hash and its number, which order the keys, and where its text is, so
-// that comparing it costs one access to memory rather than two.
+// A line to group: its hash and its number, which order the keys. Eight bytes, so that the
+// keys of a list that repeats every line take as little fresh memory as they can.
 struct Key
 {
     quint64 order; // hash, then line
-    quint32 start;
-    quint32 length;
 
     quint32 Hash() const { return quint32(order >> 32); }
     qsizetype Line() const { return qsizetype(quint32(order)); }
@@ -150,9 +156,9 @@ private:
     // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
     // or per line whose hash slot another line has too (as measured on this project's machine);
     // those lines are taken as a part of all until the grouping knows how many they are.
-    enum Step { Counting, Finding, Gathering, Confirming, Marking, Steps };
-    static constexpr double CostPerLine[Steps] = {7, 5.5, 0, 0, 0.8};
-    static constexpr double CostPerShared[Steps] = {0, 0, 6, 31, 0};
+    enum Step { Counting, Finding, Preparing, Gathering, Confirming, Marking, Steps };
+    static constexpr double CostPerLine[Steps] = {7, 6, 0, 0, 0, 0.8};
+    static constexpr double CostPerShared[Steps] = {0, 0, 10, 3, 40, 0};
     static constexpr double SharedPart = 0.45;
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
@@ -163,9 +169,9 @@ private:
         return {bound(part), bound(part + 1)};
     }
     // Whether to go on while memory is faulted in: part 0 asks the caller.
-    std::function<bool()> GoOn(int part)
+    std::function<bool(double done)> GoOn(int part)
     {
-        return [this, part] { return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_done)); };
+        return [this, part](double) { return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_done)); };
     }
     WorkClock Clock(int part, qint64 &comparisons)
     {
@@ -201,10 +207,16 @@ private:
         return m_done;
     }
 
+    // A line's place is asked for first, its text when the place has come.
+    Q_ALWAYS_INLINE void PrefetchPlace(const Key &key) const
+    {
+        if (m_plain)
+            Prefetch(m_starts + key.Line());
+    }
     Q_ALWAYS_INLINE void PrefetchText(const Key &key) const
     {
         if (m_plain)
-            Prefetch(m_store.TextAt(key.start));
+            Prefetch(m_store.TextAt(m_starts[key.Line()]));
     }
     bool Equal(LineView a, LineView b) const
     {
@@ -222,7 +234,9 @@ private:
     void SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const;
     LineView Text(const Key &key) const
     {
-        return m_plain ? LineView::Narrow(m_store.TextAt(key.start), key.length) : m_store.Line(key.Line());
+        const qsizetype line = key.Line();
+        return m_plain ? LineView::Narrow(m_store.TextAt(m_starts[line]), m_starts[line + 1] - m_starts[line])
+                       : m_store.Line(line);
     }
     bool Mark(int part);
 
@@ -305,8 +319,7 @@ bool LineGrouping::Gather(int part)
         for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
             const quint32 hash = m_s[i].hash;
-            keys[next[shift == 32 ? 0 : hash >> shift]++]
-                = {quint64(hash) << 32 | quint64(i), m_starts[i], m_starts[i + 1] - m_starts[i]};
+            keys[next[shift == 32 ? 0 : hash >> shift]++] = {quint64(hash) << 32 | quint64(i)};
         }
     }
     return true;
@@ -361,10 +374,10 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
     Key *const keys = m_keys.Data();
     const qsizetype begin = m_bucketStarts[firstBucket];
     const qsizetype end = m_bucketStarts[endBucket];
-    // Sorting takes about a third of this step, confirming the rest.
+    // Sorting takes about a tenth of this step, confirming the rest.
     qsizetype at = begin;
     qsizetype kept = begin;
-    const auto sorting = [&] { return Done(Confirming, begin + (at - begin) / 3, begin, end); };
+    const auto sorting = [&] { return Done(Confirming, begin + (at - begin) / 10, begin, end); };
 
     // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
     // the front, so that the lines to compare are asked for well ahead of their comparison.
@@ -394,8 +407,8 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
     at = begin;
     const auto done = [&] {
         return Done(Confirming,
-            end - (end - begin) * 2 / 3
-                + (at - begin) * (end - begin) * 2 / 3 / std::max<qsizetype>(1, kept - begin),
+            end - (end - begin) * 9 / 10
+                + (at - begin) * (end - begin) * 9 / 10 / std::max<qsizetype>(1, kept - begin),
             begin, end);
     };
     try {
@@ -407,6 +420,8 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
             const LineView first = Text(keys[run]);
             qsizetype rest = run + 1;
             for (qsizetype k = run + 1; k < runEnd; ++k) {
+                if (k + 32 < kept)
+                    PrefetchPlace(keys[k + 32]);
                 if (k + 16 < kept)
                     PrefetchText(keys[k + 16]);
                 clock.Compared(done);
@@ -467,7 +482,8 @@ bool LineGrouping::Run(
     m_comparisons.assign(size_t(m_parts), 0);
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
-    Plan(Counting, SharedPart * double(m_n));
+    // Counts taken while the lines were read leave the first step done.
+    Plan(counted.empty() ? Counting : Finding, SharedPart * double(m_n));
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -523,10 +539,18 @@ bool LineGrouping::Run(
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
-    Plan(Gathering, double(keys));
+    Plan(Preparing, double(keys));
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
-        m_keys = Scratch<Key>(size_t(keys), false, GoOn(0));
+        // Faulted in on every thread: on a virtual machine fresh memory costs about as much as
+        // the work done in it.
+        m_keys = Scratch<Key>(
+            size_t(keys), false,
+            [this](double done) {
+                return !m_stop
+                    && (!m_keepGoing || m_keepGoing(Done(Preparing, qsizetype(done * 1024), 0, 1024)));
+            },
+            m_parts);
         if (m_keys.Stopped())
             return false;
         if (!inParts([&](int part) { return Gather(part); }))

@@ -310,7 +310,8 @@ bool LineStoreBuilder::Reserve(
     m_slots.clear();
     const int bits = SlotBits(lines, int(parts.size()));
     for (size_t i = 0; i < parts.size(); ++i) {
-        m_slots.push_back(std::make_unique<SlotCounts>(bits, [&] { return !keepGoing || keepGoing(1); }));
+        m_slots.push_back(
+            std::make_unique<SlotCounts>(bits, [&](double) { return !keepGoing || keepGoing(1); }));
         if (m_slots.back()->Stopped())
             return false;
     }
@@ -357,14 +358,18 @@ qsizetype LineStoreBuilder::SharedEstimate() const
 {
     // A line found in a slot another line had before shares it, and so does (at least) that
     // line; lines of a word repeated in several parts are missed. Half as many again as found
-    // comes close for lists of different words and for lists of repeats.
+    // comes close for lists of different words and for lists of repeats. Before the end, the
+    // share found so far stands for every line.
     qsizetype seen = 0;
+    qsizetype counted = 0;
     qsizetype lines = 0;
     for (const LineWriter &writer : m_writers) {
-        seen += writer.m_seen;
-        lines += writer.m_lines;
+        seen += std::atomic_ref<qsizetype>(writer.m_seenShown).load(std::memory_order_relaxed);
+        counted += std::atomic_ref<qsizetype>(writer.m_linesShown).load(std::memory_order_relaxed);
+        lines += writer.m_lineCount;
     }
-    return std::min(lines, seen + seen / 2);
+    const qsizetype found = counted > 0 ? qsizetype(double(seen) * double(lines) / double(counted)) : 0;
+    return std::min(lines, found + found / 2);
 }
 
 LineStoreBuilder::LineStoreBuilder() = default;

@@ -8,30 +8,55 @@
 #include <bit>
 #include <functional>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 // The grouping's scratch memory, and its first filter: which lines' hashes another line shares.
 
-// A buffer of plain values for the grouping's own use, faulted in up front when large.
+// A buffer of plain values for the grouping's own use, faulted in up front when large. A large
+// one starts on a large page and fills whole ones, so that no part of it falls back to small
+// pages, each of which costs microseconds at its first write on a virtual machine.
 template <typename T> class Scratch
 {
 public:
     Scratch() = default;
-    // Stopped when `keepGoing`, asked while the memory is faulted in, says so.
-    Scratch(size_t size, bool zeroed, const std::function<bool()> &keepGoing)
-        : m_data(new T[size]),
+    // Stopped when `keepGoing`, asked while the memory is faulted in on `threads` threads (with
+    // how much of this thread's share is done), says so.
+    Scratch(size_t size, bool zeroed, const std::function<bool(double done)> &keepGoing, int threads = 1)
+        : m_data(Allocate(size)),
           m_size(size),
-          m_stopped(!PrepareLargeBuffer(m_data.get(), size * sizeof(T), size * sizeof(T), keepGoing))
+          m_stopped(
+              !PrepareLargeBuffers({{m_data.get(), Capacity(size), size * sizeof(T)}}, threads, keepGoing))
     {
         if (zeroed && !m_stopped)
             std::fill_n(m_data.get(), size, T());
     }
     bool Stopped() const { return m_stopped; }
     T *Data() const { return m_data.get(); }
-    T &operator[](size_t i) const { return m_data[i]; }
+    T &operator[](size_t i) const { return m_data.get()[i]; }
     size_t Size() const { return m_size; }
 
 private:
-    std::unique_ptr<T[]> m_data;
+    static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
+    struct Free
+    {
+        std::align_val_t alignment;
+        void operator()(T *data) const { ::operator delete(data, alignment); }
+    };
+    using Owned = std::unique_ptr<T, Free>;
+    static size_t Capacity(size_t size)
+    {
+        const size_t bytes = std::max<size_t>(size * sizeof(T), 1);
+        return bytes < LargePageSize / 2 ? bytes : (bytes + LargePageSize - 1) & ~(LargePageSize - 1);
+    }
+    static Owned Allocate(size_t size)
+    {
+        const size_t capacity = Capacity(size);
+        const std::align_val_t alignment{capacity >= LargePageSize ? LargePageSize : 64};
+        return Owned(static_cast<T *>(::operator new(capacity, alignment)), Free{alignment});
+    }
+
+    Owned m_data;
     size_t m_size = 0;
     bool m_stopped = false;
 };
@@ -47,7 +72,7 @@ inline int SlotBits(qsizetype lines, int tables)
 class SlotCounts
 {
 public:
-    SlotCounts(int bits, const std::function<bool()> &keepGoing)
+    SlotCounts(int bits, const std::function<bool(double done)> &keepGoing)
         : m_shift(32 - bits),
           m_words(2 * ((size_t(1) << bits) / 64 + 1), true, keepGoing)
     { }
