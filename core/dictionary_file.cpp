@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -98,13 +99,15 @@ DictionaryFile Failed(FileError error, QString systemReason)
 class Progress
 {
 public:
-    static constexpr double CountingFixed = 3e6; // opening the file and starting the pass
-    static constexpr double CountingPerByte = 0.3;
+    static constexpr double CountingPerByte = 0.45;
     static constexpr double SizingPerByte = 0.2; // of the store: its text, and 20 bytes a line
-    static constexpr double ReadingPerByte = 0.5;
-    static constexpr double ReadingPerLine = 36;
-    static constexpr double GroupingPerLine = 8;
-    static constexpr double GroupingPerShared = 52;
+    static constexpr double ReadingPerByte = 0.7;
+    static constexpr double ReadingPerLine = 52;
+    static constexpr double GroupingPerLine = 13;
+    // A line that shares a hash is compared with another somewhere in the store: the cost grows
+    // as the store outgrows the processor's caches, from this much at 16 MB to that at 150 MB.
+    static constexpr double GroupingPerSharedSmall = 30;
+    static constexpr double GroupingPerSharedLarge = 65;
     static constexpr double ThreadShare = 0.9; // two threads take a little more than half the time of one
     // The lines taken to share a hash: about halfway between a list of different words and one
     // that repeats every word.
@@ -129,24 +132,21 @@ public:
         const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
         // The grouping splits only for many lines.
         const double threads = lines >= 64 * 1024 ? split : 1;
-        m_costs[size_t(ReadStep::Counting)] = CountingFixed + CountingPerByte * size;
+        m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
         m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
         m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
         const double sharing = shared >= 0 ? double(shared) : SharedPart * n;
-        m_costs[size_t(ReadStep::Grouping)] = (GroupingPerLine * n + GroupingPerShared * sharing) / threads;
+        const double perShared = std::clamp(GroupingPerSharedSmall + 12 * std::log2(double(units) / 16e6),
+            GroupingPerSharedSmall, GroupingPerSharedLarge);
+        m_costs[size_t(ReadStep::Grouping)] = (GroupingPerLine * n + perShared * sharing) / threads;
     }
 
     // `step` starts now.
     void Start(ReadStep step)
     {
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_step != step && (m_step == ReadStep::Counting || m_step == ReadStep::Reading)) {
-            // The pace of a pass over the file. One far from the costs' is more likely a moment's
-            // disturbance than the machine's.
-            const double cost = m_costs[size_t(m_step)];
-            const double most = m_step == ReadStep::Counting ? 2.0 : 4.0;
-            m_pace = cost > 0 ? std::clamp(double(now - m_stepStart) / cost, 0.5, most) : 1.0;
-        }
+        if (m_step != step && IsPass(m_step) && m_costs[size_t(m_step)] > 0)
+            m_pace = Pace(m_step, double(now - m_stepStart));
         m_step = step;
         m_stepStart = now;
     }
@@ -156,13 +156,16 @@ public:
     {
         const double now = double(m_clock.nsecsElapsed());
         const double d = std::clamp(done, 0.0, 1.0);
-        const double planned = m_costs[size_t(step)] * m_pace;
+        const double cost = m_costs[size_t(step)];
         const double took = now - double(m_stepStart);
         // What is left of the step: the part not done, of its cost at this pace or of the time it
         // has taken so far, whichever is longer.
-        double left = (1 - d) * std::max(planned, took);
+        double left = (1 - d) * std::max(cost * m_pace, took);
+        // The steps ahead at the pace of the pass under way, as far as it has got.
+        const double pace
+            = IsPass(step) && d > 0 && cost > 0 ? d * Pace(step, took / d) + (1 - d) * m_pace : m_pace;
         for (size_t s = size_t(step) + 1; s < m_costs.size(); ++s)
-            left += m_costs[s] * m_pace;
+            left += m_costs[s] * pace;
         const bool finished = step == ReadStep::Grouping && d >= 1;
         if (finished)
             m_at = 1;
@@ -173,6 +176,14 @@ public:
     double Fraction(qint64 offset) const { return m_size > 0 ? double(offset) / double(m_size) : 1.0; }
 
 private:
+    static bool IsPass(ReadStep step) { return step == ReadStep::Counting || step == ReadStep::Reading; }
+    // The pace of a pass over the file that takes `time` in all. One far from the costs' is more
+    // likely a moment's disturbance than the machine's.
+    double Pace(ReadStep step, double time) const
+    {
+        return std::clamp(time / m_costs[size_t(step)], 0.5, step == ReadStep::Counting ? 2.0 : 4.0);
+    }
+
     const ReadProgress &m_progress;
     const qint64 m_size;
     const int m_threads;

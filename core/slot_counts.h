@@ -74,7 +74,7 @@ class SlotCounts
 public:
     SlotCounts(int bits, const std::function<bool(double done)> &keepGoing)
         : m_shift(32 - bits),
-          m_words(2 * ((size_t(1) << bits) / 64 + 1), true, keepGoing)
+          m_words(2 * ((size_t(1) << bits) / 64), true, keepGoing)
     { }
     bool Stopped() const { return m_words.Stopped(); }
 

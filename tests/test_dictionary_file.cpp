@@ -964,7 +964,7 @@ private slots:
         QVERIFY(refused > 200);
     }
 
-    // A refused file costs no store: the refusal comes while the progress is still counting,
+    // A refused file costs no store: the refusal comes while the first pass is still counting,
     // before the store is sized, wherever the refused byte is.
     void refusedBeforeTheStoreIsSized_data()
     {
@@ -991,18 +991,13 @@ private slots:
         WriteFile(path, bytes);
         ReadOptions options;
         options.format = format;
-        qint64 furthest = 0;
-        const DictionaryFile read = ReadDictionaryFile(
-            path,
-            [&](qint64 done, qint64) {
-                furthest = std::max(furthest, done);
-                return true;
-            },
-            options);
+        QList<ReadStep> steps;
+        options.stepStarted = [&](ReadStep step) { steps.append(step); };
+        const DictionaryFile read = ReadDictionaryFile(path, {}, options);
         QCOMPARE(read.problem, FileProblem::InvalidText);
         QCOMPARE(read.invalid.offset, qint64(offset));
         QCOMPARE(read.invalid.line, qint64(bytes.left(offset).count('\n') + 1));
-        QVERIFY2(furthest <= bytes.size() / 10, qPrintable(QString::number(furthest))); // counting
+        QCOMPARE(steps, QList<ReadStep>{ReadStep::Counting});
     }
 
     // Memory that runs out on any of the threads grouping the equal lines ends the read as out
