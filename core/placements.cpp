@@ -111,15 +111,15 @@ PlacementCount CountPlacements(QStringView word, const LineStore &lines)
     for (int times = 0; times <= LineSignature::MaxMultiplicity; ++times)
         fewer[size_t(times)] = ~budget.AtLeast(std::max(times, 2)) & LineSignature::RussianLetters;
 
+    // Only the first line of a class can count; one AND rejects a line that is not, or has a
+    // letter the word lacks, another one a line with a letter the word has only once but the
+    // line twice. Most lines fail the first: both tests are one branch.
+    const quint64 firstAndForeign = foreign | LineSignature::FirstOfClass;
     for (qsizetype i = 0; i < lineCount; ++i) {
-        // Only the first line of a class can count; one AND rejects a line with a letter the
-        // word lacks, another one with a letter the word has only once but the line twice.
         const LineSignature &s = signatures[i];
-        const quint64 letters = s.Letters();
-        if (!s.Has(LineSignature::FirstOfClass) || letters == 0 || (letters & foreign) != 0)
-            continue;
         const quint64 repeated = s.Repeated();
-        if ((repeated & scarce) != 0)
+        if (((s.bits & firstAndForeign) != LineSignature::FirstOfClass) | ((repeated & scarce) != 0)
+            || s.Letters() == 0)
             continue;
         if (s.Has(LineSignature::NeedsText)) {
             if (!budget.Covers(lines.Line(i)))
