@@ -1,5 +1,6 @@
 #include "found_words.h"
 
+#include "narrow_code.h"
 #include "prefetch.h"
 #include "signature.h"
 #include "words.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <bit>
 #include <map>
+#include <span>
 #include <utility>
 
 namespace {
@@ -39,6 +41,9 @@ public:
         m_counted.erase(std::unique(m_counted.begin(), m_counted.end()), m_counted.end());
         for (char16_t folded : m_counted)
             m_times.push_back(Times(letters, folded));
+        const char16_t *units = Narrow().Units();
+        for (size_t byte = 0; byte < m_byteBits.size(); ++byte)
+            m_byteBits[byte] = quint64(1) << m_classes(units[byte]).bit;
     }
 
     bool IsEmpty() const { return m_total == 0; }
@@ -49,12 +54,20 @@ public:
     {
         quint64 seen = 0;
         quint64 twice = 0;
-        word.AllUnits([&](char16_t u) {
-            const quint64 bit = quint64(1) << m_classes(u).bit;
+        const auto note = [&](quint64 bit) {
             twice |= seen & bit;
             seen |= bit;
-            return true;
-        });
+        };
+        if (word.IsNarrow()) {
+            // Most words: a letter's bit straight from its byte.
+            for (const uchar byte : std::span(word.Bytes(), size_t(word.size())))
+                note(m_byteBits[byte]);
+        } else {
+            word.AllUnits([&](char16_t u) {
+                note(quint64(1) << m_classes(u).bit);
+                return true;
+            });
+        }
         if ((seen & m_once) != m_once || (twice & m_twice) != m_twice)
             return false;
         for (size_t i = 0; i < m_counted.size(); ++i) {
@@ -77,6 +90,7 @@ private:
     }
 
     const UnitClasses &m_classes = ClassesOfUnits();
+    std::array<quint64, 256> m_byteBits{}; // the bit of each byte's letter in a narrow word
     qsizetype m_total = 0;
     quint64 m_once = 0; // the letters needed
     quint64 m_twice = 0; // of them, those needed at least twice
@@ -163,7 +177,9 @@ void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
             for (qsizetype m = group.first, end = group.first + group.count; m < end; ++m) {
                 if (m + ahead < end)
                     PrefetchAddress(m_text.At(m_starts[size_t(m + ahead)], group.length, false).Bytes());
-                if (needs.HeldBy(Word(m))) {
+                // The group tells the length: Word() would look it up.
+                const quint32 start = m_starts[size_t(m)];
+                if (needs.HeldBy(m_text.At(start, group.length, IsWide(start)))) {
                     m_passed[size_t(m) / 64] |= quint64(1) << (m % 64);
                     ++group.shown;
                 }
