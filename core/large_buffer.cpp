@@ -6,14 +6,6 @@
 #include <atomic>
 #include <cstdint>
 
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing)
-{
-    if (!AdviseLargePages(data, capacity))
-        return true;
-    return FaultIn(data, std::min(used, capacity), keepGoing);
-}
-
 bool PrepareLargeBuffers(
     const std::vector<LargeBuffer> &buffers, int threads, const std::function<bool(double done)> &keepGoing)
 {

@@ -7,14 +7,6 @@
 // The large pages the system backs memory with where it can.
 inline constexpr std::size_t LargePageSize = std::size_t(2) << 20;
 
-// On a virtual machine the first write to each fresh 4 KiB page costs microseconds, which is
-// most of the time a large dictionary takes to load. Asks the system to back the `capacity`
-// bytes at `data` with large pages and to fault in the first `used` bytes in one call.
-// Only advice: where the system cannot, nothing changes. Small buffers are left alone. Asks
-// `keepGoing` now and then (when given): false stops the work and is returned.
-bool PrepareLargeBuffer(
-    void *data, std::size_t capacity, std::size_t used, const std::function<bool()> &keepGoing = {});
-
 struct LargeBuffer
 {
     void *data;
@@ -22,12 +14,16 @@ struct LargeBuffer
     std::size_t used;
 };
 
-// PrepareLargeBuffer for each buffer, the faulting in split over `threads` threads; `keepGoing`
-// is told how much of this thread's share is done (0 to 1), on this thread only.
+// On a virtual machine the first write to each fresh 4 KiB page costs microseconds, which is
+// most of the time a large dictionary takes to load. Asks the system to back each buffer's
+// `capacity` bytes with large pages and faults in its first `used` bytes up front, split over
+// `threads` threads. Only advice: where the system cannot, nothing changes; small buffers are left
+// alone. `keepGoing` is told how much of this thread's share is done (0 to 1), on this thread
+// only: false stops the work and is returned.
 bool PrepareLargeBuffers(const std::vector<LargeBuffer> &buffers, int threads,
     const std::function<bool(double done)> &keepGoing = {});
 
-// The two halves of PrepareLargeBuffer: the advice, false where the buffer is too small for
-// it; and the faulting in of `size` bytes at `data`.
+// The two halves of the preparation, for each system: the advice, false where the buffer is too
+// small for it; and the faulting in of `size` bytes at `data`, asking `keepGoing` between slices.
 bool AdviseLargePages(void *data, std::size_t capacity);
 bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing = {});
