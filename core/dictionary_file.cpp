@@ -88,10 +88,10 @@ DictionaryFile Failed(FileError error, QString systemReason)
 // time left. Each step's cost is known ahead, in nanoseconds per byte, per line and per line whose
 // hash another line shares, as measured on this project's machine, the work divided among the
 // threads where the step splits; before the first pass has counted the lines they are estimated
-// from the size, and the lines that share a hash are taken as a part of all. The steps ahead are
-// timed at the pace of the last pass over the file against its cost (the counting's for the
-// sizing and the reading, the reading's for the grouping); the lines that share a hash are
-// estimated again as the reading finds them. What is left of the step under way is its part not
+// from the size, and the lines that share a hash are taken as a part of all, then estimated again
+// as the reading finds them. The steps ahead are timed at the pace of the passes over the file
+// against their costs: the pass under way as far as it has got, else the last one (the
+// counting's for the sizing, the reading's for the grouping). What is left of the step under way is its part not
 // done of its cost or of the time it has taken so far, whichever is longer: a step far slower
 // than its cost (sizing the store waits on the system for fresh memory, which a virtual machine
 // may take long to give) moves the bar on with the time rather than holding it. The bar never
