@@ -26,6 +26,15 @@ constexpr qsizetype SpareUnits = 64 * 1024;
 
 constexpr qsizetype WideRecordSize = 8;
 
+// Makes sure one more entry fits without an allocation. QList::reserve(size() + 1) would
+// allocate exactly that, copying the whole list at every add; append grows the list
+// geometrically, and removing the entry again keeps its room.
+template <typename T> void MakeRoomForOne(QList<T> &list)
+{
+    list.append(T{});
+    list.removeLast();
+}
+
 } // namespace
 
 LineView LineText::At(qsizetype start, qsizetype length, bool wide) const
@@ -164,13 +173,11 @@ void LineStore::AppendWithSignature(QStringView line, LineSignature signature)
         = std::all_of(line.begin(), line.end(), [&](QChar c) { return code.Byte(c.unicode()) >= 0; });
     if (m_starts.isEmpty())
         m_starts.append(quint32(m_tailFrom == NoTail ? m_text.size() : m_tailFrom + m_tail.size()));
-    m_starts.reserve(m_starts.size() + 1);
-    m_signatures.reserve(m_signatures.size() + 1);
+    // Room for the two entries first, so that a failed allocation leaves the store as it was.
+    MakeRoomForOne(m_starts);
+    MakeRoomForOne(m_signatures);
     if (narrow) {
-        const qsizetype end = m_starts.last();
-        char *room = TextRoom(line.size());
-        EncodeNarrow(line, room);
-        Q_UNUSED(end);
+        EncodeNarrow(line, TextRoom(line.size()));
     } else {
         CheckAddressable(m_wide.size() + line.size());
         const WideRecord record{quint32(m_wide.size()), quint32(line.size())};
