@@ -56,7 +56,7 @@ public:
     // Two lines' text compared; throws Stopped when the grouping is to stop.
     template <typename Done> void Compared(const Done &done)
     {
-        ++m_comparisons;
+        ++m_compared;
         if (!Step(done))
             throw Stopped();
     }
