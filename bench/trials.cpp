@@ -1,15 +1,15 @@
 #include "trials.h"
 
-#include "UMain.h"
-#include "application.h"
 #include "cancel_progress.h"
-#include "dialogs.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "dictionary_load.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/placements.h"
 #include "generator.h"
 #include "measure.h"
-#include "placements.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/dictionary_load.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>

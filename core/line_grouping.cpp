@@ -1,10 +1,10 @@
-#include "line_grouping.h"
+#include "core/line_grouping.h"
 
-#include "slot_counts.h"
+#include "core/slot_counts.h"
 
-#include "large_buffer.h"
-#include "parallel.h"
-#include "words.h"
+#include "core/parallel.h"
+#include "core/platform/large_buffer.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <array>

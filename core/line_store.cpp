@@ -1,10 +1,10 @@
-#include "line_store.h"
+#include "core/line_store.h"
 
-#include "large_buffer.h"
-#include "line_grouping.h"
-#include "parallel.h"
-#include "slot_counts.h"
-#include "words.h"
+#include "core/line_grouping.h"
+#include "core/parallel.h"
+#include "core/platform/large_buffer.h"
+#include "core/slot_counts.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
-#include "counter_input.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "found_words.h"
-#include "line_bits.h"
-#include "line_store.h"
-#include "placements.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/found_words.h"
+#include "core/line_bits.h"
+#include "core/line_store.h"
+#include "core/placements.h"
+#include "core/windows1251.h"
+#include "fuzz/counter_input.h"
 #include "store_lines.h"
 #include "test_files.h"
-#include "windows1251.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
