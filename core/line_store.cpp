@@ -20,8 +20,12 @@ void CheckAddressable(qsizetype units)
         throw std::bad_alloc();
 }
 
-// Room left after a load, so that the first words added do not move a large buffer.
-constexpr qsizetype SpareLines = 4096;
+// Room left after a load, so that the first words added do not move a large buffer: an eighth
+// more lines (or 4,096), untouched memory until words are added.
+qsizetype SpareLines(qsizetype lines)
+{
+    return std::max<qsizetype>(4096, lines / 8);
+}
 constexpr qsizetype SpareUnits = 64 * 1024;
 
 constexpr qsizetype WideRecordSize = 8;
@@ -298,8 +302,8 @@ bool LineStoreBuilder::Reserve(
     CheckAddressable(units);
     QByteArray &text = m_store.m_text;
     text.resize(units + SpareUnits); // uninitialised: the writers fill it
-    m_store.m_starts.reserve(lines + 1 + SpareLines);
-    m_store.m_signatures.reserve(lines + SpareLines);
+    m_store.m_starts.reserve(lines + 1 + SpareLines(lines));
+    m_store.m_signatures.reserve(lines + SpareLines(lines));
     const std::vector<LargeBuffer> buffers{
         {text.data(), size_t(text.size()), size_t(units)},
         {m_store.m_starts.data(), size_t(m_store.m_starts.capacity()) * sizeof(quint32),
