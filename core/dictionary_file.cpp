@@ -1,6 +1,7 @@
 #include "core/dictionary_file.h"
 
 #include "core/dictionary_parser.h"
+#include "core/line_store_builder.h"
 #include "core/platform/file_access.h"
 
 #include <QByteArray>

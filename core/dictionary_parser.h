@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/line_store.h"
+#include "core/line_store_builder.h"
 #include "core/signature.h"
 
 #include <QByteArray>

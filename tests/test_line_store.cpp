@@ -3,6 +3,7 @@
 #include "core/found_words.h"
 #include "core/line_bits.h"
 #include "core/line_store.h"
+#include "core/line_store_builder.h"
 #include "core/placements.h"
 #include "core/windows1251.h"
 #include "fuzz/counter_input.h"

@@ -1,7 +1,6 @@
 #include "ui/message_boxes.h"
 
 #include "ui/dialogs.h"
-#include "ui/load_texts.h"
 #include "ui/platform/memory_reserve.h"
 
 #include <QApplication>
@@ -10,9 +9,6 @@
 #include <QMessageBox>
 #include <QScreen>
 
-namespace {
-
-// Places a box in the middle of the screen its parent (or the cursor) is on.
 void CentreOnScreen(QWidget *dialog)
 {
     QWidget *parent = dialog->parentWidget();
@@ -24,6 +20,8 @@ void CentreOnScreen(QWidget *dialog)
     frame.moveCenter(screen->availableGeometry().center());
     dialog->move(frame.topLeft());
 }
+
+namespace {
 
 void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
@@ -76,27 +74,6 @@ void ShowErrorBox(QWidget *parent, const QString &message)
 {
     const MemoryReserveReleased room; // the box may be about memory running out
     ShowBox(parent, QMessageBox::Critical, WithFullStop(message));
-}
-
-bool ConfirmLoad(QWidget *parent)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), LoadText::ConfirmLoad,
-        QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    CentreOnScreen(&box);
-    return Dialogs::Exec(box) == QMessageBox::Ok;
-}
-
-void ShowInvalidFile(QWidget *parent, const QString &details)
-{
-    QMessageBox box(
-        QMessageBox::Critical, QStringLiteral("Ошибка"), LoadText::InvalidFile, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(details);
-    CentreOnScreen(&box);
-    Dialogs::Exec(box);
 }
 
 bool AskYesNo(QWidget *parent, const QString &question)
