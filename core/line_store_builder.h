@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/line_grouping.h"
 #include "core/line_store.h"
 #include "core/signature.h"
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 class SlotCounts;
+struct GroupingCounts;
 
 // Writes the lines of one part of a store being built, with no allocation per line: the bytes of
 // each line go straight into the text buffer, then the line ends and gets its signature. A part

@@ -42,7 +42,7 @@ allowed = {
     "bench": {"core", "ui", "bench"},
     "fuzz": {"core", "fuzz"},
 }
-allowed_files = {"tests": {"fuzz/counter_input.h"}}
+allowed_files = {"tests": {"fuzz/counter_input.h", "fuzz/count_oracle.h"}}
 
 edges = {}  # node -> {node: (file, included file)}
 problems = []
