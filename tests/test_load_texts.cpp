@@ -1,6 +1,7 @@
 #include "core/dictionary_file.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/system_reasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,29 @@ private slots:
         file.path = u"/д/с.txt"_qs;
         file.systemReason = u"Input/output error"_qs;
         QCOMPARE(FileProblemMessage(file), message);
+    }
+
+    // One table for reading and saving: every failure has its words either way, the same both
+    // ways except the right that is missing; only Other leaves it to the system's words.
+    void everyFileErrorHasAReasonBothWays()
+    {
+        const QString system = u"Input/output error"_qs;
+        // Every value after None, up to the last one, NotInCodePage.
+        for (int e = int(FileError::NotFound); e <= int(FileError::NotInCodePage); ++e) {
+            const FileError error = FileError(e);
+            const QString reading = FileReason(error, FileUse::Reading, {});
+            const QString writing = FileReason(error, FileUse::Writing, {});
+            const QByteArray where = "FileError " + QByteArray::number(e);
+            if (error == FileError::Other) {
+                QCOMPARE(FileReason(error, FileUse::Reading, system), system);
+                continue;
+            }
+            QVERIFY2(!reading.isEmpty() && !writing.isEmpty(), where.constData());
+            QVERIFY2((reading == writing) == (error != FileError::NoPermission), where.constData());
+            const bool withSystemWords = error == FileError::ReadError || error == FileError::WriteError;
+            QVERIFY2(FileReason(error, FileUse::Writing, system).contains(system) == withSystemWords,
+                where.constData());
+        }
     }
 
     void longPathIsShortenedInTheMiddle()

@@ -339,20 +339,12 @@ void TFoundWordsForm::Save()
     if (path.isEmpty())
         return;
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
-    const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    const SaveType &type = SaveTypeAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
-    SaveResult saved;
     // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
-    if (format == SaveFormat::Dictionary) {
-        saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
-    } else {
-        const auto header
-            = [](const FoundWords::Group &group) { return GroupHeader(group.length, group.shown); };
-        saved = SaveFile(path,
-            [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
-    }
+    const SaveResult saved = SaveFile(path, [&](QIODevice &device) { return type.write(device, words); });
     if (saved.IsSaved())
         DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
     else
-        ShowErrorBox(this, SaveProblemMessage(saved));
+        ShowErrorBox(this, SaveFailedMessage(saved));
 }

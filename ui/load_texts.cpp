@@ -17,9 +17,9 @@ QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return ReadReason(file.fileError, file.systemReason);
+        return FileReason(file.fileError, FileUse::Reading, file.systemReason);
     case FileProblem::OutOfMemory:
-        return ReadReason(FileError::OutOfMemory, {});
+        return FileReason(FileError::OutOfMemory, FileUse::Reading, {});
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:

@@ -31,13 +31,15 @@ QString WithSystemWords(const QString &reason, const QString &systemWords)
 
 } // namespace
 
-QString ReadReason(FileError error, const QString &systemWords)
+QString FileReason(FileError error, FileUse use, const QString &systemWords)
 {
     switch (error) {
     case FileError::NotFound:
         return Reason::FileNotFound;
+    case FileError::FolderNotFound:
+        return Reason::FolderNotFound;
     case FileError::NoPermission:
-        return Reason::NoRightToRead;
+        return use == FileUse::Reading ? Reason::NoRightToRead : Reason::NoRightToWrite;
     case FileError::IsDirectory:
         return Reason::IsDirectory;
     case FileError::IsFifo:
@@ -54,51 +56,18 @@ QString ReadReason(FileError error, const QString &systemWords)
         return Reason::NameTooLong;
     case FileError::InUse:
         return Reason::InUse;
-    case FileError::ReadError:
-        return WithSystemWords(Reason::ReadError, systemWords);
+    case FileError::DiskFull:
+        return Reason::DiskFull;
     case FileError::OutOfMemory:
         return Reason::OutOfMemory;
-    case FileError::None:
-    case FileError::DiskFull: // writing only
-    case FileError::WriteError:
-    case FileError::Other:
-        break;
-    }
-    return systemWords;
-}
-
-QString SaveReason(SaveProblem problem, const QString &systemWords)
-{
-    switch (problem) {
-    case SaveProblem::NoPermission:
-        return Reason::NoRightToWrite;
-    case SaveProblem::IsDirectory:
-        return Reason::IsDirectory;
-    case SaveProblem::IsFifo:
-        return Reason::IsFifo;
-    case SaveProblem::IsDevice:
-        return Reason::IsDevice;
-    case SaveProblem::IsSocket:
-        return Reason::IsSocket;
-    case SaveProblem::NotRegularFile:
-        return Reason::NotRegularFile;
-    case SaveProblem::LinkLoop:
-        return Reason::LinkLoop;
-    case SaveProblem::OutOfMemory:
-        return Reason::OutOfMemory;
-    case SaveProblem::FolderNotFound:
-        return Reason::FolderNotFound;
-    case SaveProblem::NameTooLong:
-        return Reason::NameTooLong;
-    case SaveProblem::InUse:
-        return Reason::InUse;
-    case SaveProblem::DiskFull:
-        return Reason::DiskFull;
-    case SaveProblem::NotInCodePage:
+    case FileError::NotInCodePage:
         return Reason::NotInCodePage;
-    case SaveProblem::WriteError:
+    case FileError::ReadError:
+        return WithSystemWords(Reason::ReadError, systemWords);
+    case FileError::WriteError:
         return WithSystemWords(Reason::WriteError, systemWords);
-    case SaveProblem::None:
+    case FileError::None:
+    case FileError::Other:
         break;
     }
     return systemWords;

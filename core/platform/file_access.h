@@ -25,6 +25,9 @@ enum class FileError {
     DiskFull, // no room left, no file left (inodes) or over a quota
     WriteError, // see the system's reason
     Other, // see the system's reason
+    // Only a save meets these.
+    FolderNotFound, // the folder a new file was to go in
+    NotInCodePage, // a word has a character that Windows-1251 lacks
 };
 
 // What tells one state of a file from another: which file it is, its size and when it was last
