@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(words.Count(), listed.count.count);
         const qsizetype shortest = from > 0 ? from : words.Shortest();
         const qsizetype longest = to > 0 ? to : words.Longest();
-        listed.model.SetFilter(shortest, longest, letters);
+        listed.model.SetFilter({shortest, longest, letters});
 
         QCOMPARE(Rows(listed.model), ReferenceRows(listed.Matched(), shortest, longest, letters));
         QCOMPARE(FoundSummary(words), summary);
@@ -201,7 +201,7 @@ private slots:
                 QString letters;
                 for (int n = random.bounded(0, 5); n > 0; --n)
                     letters += alphabet[random.bounded(int(alphabet.size()))];
-                listed.model.SetFilter(from, to, letters);
+                listed.model.SetFilter({from, to, letters});
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
                 QCOMPARE(Rows(listed.model), expected);
                 // A header row for each group that shows a word, and its words right after it.
@@ -341,7 +341,7 @@ private slots:
     void savedFilesReadBack()
     {
         Listed listed({u"кот"_qs, u"Ёж"_qs, u"ток"_qs, u"от"_qs, u"котёж"_qs, u"Cat"_qs}, u"котёжcat"_qs);
-        listed.model.SetFilter(2, 3, {});
+        listed.model.SetFilter({2, 3, {}});
         const FoundWords &words = listed.model.Words();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());

@@ -260,7 +260,7 @@ void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
 
 void TFoundWordsForm::FilterChanged()
 {
-    m_model->SetFilter(SpnFrom->value(), SpnTo->value(), EdLetters->text());
+    m_model->SetFilter({SpnFrom->value(), SpnTo->value(), EdLetters->text()});
     ListChanged();
 }
 
