@@ -25,7 +25,6 @@
 #include <new>
 #include <utility>
 
-
 // Windows-1251 bytes of the words the fixtures use.
 inline const QByteArray Kot("\xEA\xEE\xF2"); // кот
 inline const QByteArray KotUpper("\xCA\xCE\xD2"); // КОТ
@@ -234,7 +233,6 @@ inline InvalidByte ParserRefusal(QByteArrayView bytes, TextFormat format)
     parser.Feed(bytes.first(DataLength(bytes)));
     return parser.WantsMore() ? InvalidByte() : parser.Invalid();
 }
-
 
 Q_DECLARE_METATYPE(TextFormat)
 Q_DECLARE_METATYPE(FileError)

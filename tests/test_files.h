@@ -66,7 +66,10 @@ public:
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
     // Writes `bytes` as the whole file `name` in the folder and returns its path.
-    QString File(const QString &name, const QByteArray &bytes) const { return WriteFile(filePath(name), bytes); }
+    QString File(const QString &name, const QByteArray &bytes) const
+    {
+        return WriteFile(filePath(name), bytes);
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -1,4 +1,5 @@
-// The reader's limits: refused before any room is made, memory running out, more than a store holds, buffers sized to what was read.
+// The reader's limits: refused before any room is made, memory running out, more than a store holds, buffers
+// sized to what was read.
 
 #include "reader_cases.h"
 

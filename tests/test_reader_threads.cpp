@@ -1,4 +1,5 @@
-// The reader's threads and its cancels: the same store and the same refusal on any number of threads, a cancel at every question.
+// The reader's threads and its cancels: the same store and the same refusal on any number of threads, a
+// cancel at every question.
 
 #include "reader_cases.h"
 
