@@ -144,7 +144,7 @@ void RunReaderTrials(const QString &path)
         timer.start();
         const DictionaryFile file = ReadDictionaryFile(
             path,
-            [&](qint64, qint64) {
+            [&](double) {
                 if (saidNo < 0 && current == step.step)
                     saidNo = timer.nsecsElapsed();
                 return saidNo < 0;
@@ -179,8 +179,8 @@ ProgressFollowed FollowProgress(const QString &path)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-        permille = total > 0 ? done * 1000 / total : 0;
+    const DictionaryFile file = ReadDictionaryFile(path, [&](double fraction) {
+        permille = qint64(fraction * 1000);
         return true;
     });
     const qint64 elapsed = timer.nsecsElapsed();
@@ -408,15 +408,15 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
             bool holding = true;
             return ReadDictionaryFile(
                 file,
-                [&](qint64 done, qint64 total) {
+                [&](double fraction) {
                     QElapsedTimer held;
                     held.start();
-                    while (holding && progress(done, total)) {
+                    while (holding && progress(fraction)) {
                         if (held.elapsed() > 10000)
                             holding = false;
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
-                    return progress(done, total);
+                    return progress(fraction);
                 },
                 format);
         });
