@@ -14,7 +14,9 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QScopeGuard>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -364,6 +366,89 @@ private slots:
         QCOMPARE(ReadAll(path), bytes);
         if (type == SaveText::DictionaryType)
             QCOMPARE(LinesOf(ReadDictionaryFile(path).lines), (QStringList{u"коса"_qs, u"сок"_qs, u"ос"_qs}));
+    }
+
+    // The save dialog opens where a person keeps documents, never in the folder the program was
+    // started in (the Start-menu entry starts it in «Словари», which the uninstaller owns); after
+    // a save, where that list went, with the type it was saved as. A cancel changes neither.
+    void saveDialogOpensInDocumentsThenWhereTheLastListWent_data()
+    {
+        QTest::addColumn<bool>("documents"); // whether the user has a documents folder
+        QTest::newRow("documents folder") << true;
+#ifndef Q_OS_WIN
+        QTest::newRow("none: the home folder") << false;
+#endif
+    }
+
+    void saveDialogOpensInDocumentsThenWhereTheLastListWent()
+    {
+        QFETCH(bool, documents);
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started.path()));
+#ifdef Q_OS_WIN
+        const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+        // The documents folder as the system names it: $HOME/Documents without user-dirs.dirs.
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_qs)));
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(u"Documents"_qs));
+        const QString expected = documents ? home.filePath(u"Documents"_qs) : home.path();
+#endif
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+#ifndef Q_OS_WIN
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+#endif
+        });
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+
+        struct Opened
+        {
+            QString folder;
+            QString type;
+        };
+        const auto save = [&](const QString &path, const QString &type = {}) {
+            Opened opened;
+            const auto shown = Dialogs::SetNextFileName(path, [&] {
+                auto *dialog = FoundControl<QFileDialog>("DiaSave");
+                opened = {QDir(dialog->directory()).canonicalPath(), dialog->selectedNameFilter()};
+                // As a person would: elsewhere, then cancelled or another type chosen.
+                dialog->setDirectory(elsewhere.path());
+                if (!type.isEmpty())
+                    dialog->selectNameFilter(type);
+            });
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+            [&] { QVERIFY(shown->seen); }();
+            return opened;
+        };
+        const QString canonicalExpected = QDir(expected).canonicalPath();
+        Opened first = save({});
+        QCOMPARE(first.folder, canonicalExpected);
+        QCOMPARE(first.type, SaveText::WordListType);
+        QCOMPARE(save({}).folder, canonicalExpected); // cancelled: no list saved yet
+
+        QTemporaryDir lists;
+        const QString path = lists.filePath(u"коса.txt"_qs);
+        QCOMPARE(save(path, SaveText::DictionaryType).folder, canonicalExpected);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(ReadAll(path), QByteArray("\xea\xee\xf1\xe0\r\n\xf1\xee\xea\r\n\xee\xf1\r\n"));
+        for (int i = 0; i < 2; ++i) {
+            const Opened next = save({}); // a cancel changes neither
+            QCOMPARE(next.folder, QDir(lists.path()).canonicalPath());
+            QCOMPARE(next.type, SaveText::DictionaryType);
+        }
+        QVERIFY(!QFile::exists(QDir(started.path()).filePath(u"коса.txt"_qs)));
     }
 
     // The real dialog, as a person uses it: a name typed and Enter.

@@ -7,6 +7,7 @@
 #include "dictionary_load.h"
 #include "dictionary_view.h"
 #include "enter_clicks.h"
+#include "file_dialogs.h"
 #include "fit_text.h"
 #include "found_words_window.h"
 #include "load_texts.h"
@@ -61,6 +62,11 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("MainForm"));
     CreateControls();
     FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    ReleaseFileDialog(DiaOpen);
 }
 
 void TMainForm::CreateControls()
@@ -129,6 +135,7 @@ void TMainForm::CreateControls()
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
+    m_openStart = DiaOpen->directory().absolutePath();
 
     for (WordEdit *edit : {EdWord, EdWVoc}) {
         edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
@@ -224,8 +231,7 @@ void TMainForm::BtnLoadClick()
         return;
 
     // The dictionary stays as it is until a new one has been read in full.
-    if (!m_lastFile.isEmpty())
-        DiaOpen->selectFile(m_lastFile);
+    OfferLastFile(*DiaOpen, m_lastFile, m_openStart);
     const QString chosen = Dialogs::ChooseFile(*DiaOpen);
     if (chosen.isNull())
         return;

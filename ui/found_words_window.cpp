@@ -3,6 +3,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "elided_label.h"
+#include "file_dialogs.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
@@ -107,6 +108,11 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+}
+
+TFoundWordsForm::~TFoundWordsForm()
+{
+    ReleaseFileDialog(DiaSave);
 }
 
 void TFoundWordsForm::CreateControls()
@@ -332,12 +338,17 @@ void TFoundWordsForm::Save()
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         FitFileDialogToScreen(*DiaSave);
+        m_saveFolder = DocumentsFolder();
+        m_saveType = SaveTypes().front().nameFilter;
     }
-    DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
+    // Never the program's own folder, which an uninstaller owns, nor wherever it was started.
+    DiaSave->setDirectory(m_saveFolder);
+    DiaSave->selectNameFilter(m_saveType);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
     const QString path = Dialogs::ChooseFile(*DiaSave);
     if (path.isEmpty())
         return;
+    m_saveType = DiaSave->selectedNameFilter();
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
     const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
@@ -352,7 +363,7 @@ void TFoundWordsForm::Save()
             [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
     }
     if (saved.IsSaved())
-        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+        m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
         ShowErrorBox(this, SaveProblemMessage(saved));
 }

@@ -1,0 +1,8 @@
+#include "file_dialogs.h"
+
+#include <QFileDialog>
+
+void ReleaseFileDialog(QFileDialog *dialog)
+{
+    delete dialog;
+}
