@@ -128,7 +128,7 @@ void TMainForm::CreateControls()
     m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     m_foundWordsKey->setEnabled(false);
 
-    DiaOpen = new QFileDialog(this);
+    DiaOpen = MakeFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
     DiaOpen->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned too; reading it reports the error.

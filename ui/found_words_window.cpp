@@ -329,7 +329,7 @@ void TFoundWordsForm::Save()
 {
     // Made at the first save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
-        DiaSave = new QFileDialog(this);
+        DiaSave = MakeFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
         DiaSave->setAcceptMode(QFileDialog::AcceptSave);
         QStringList filters;

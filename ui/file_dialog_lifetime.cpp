@@ -2,6 +2,11 @@
 
 #include <QFileDialog>
 
+QFileDialog *MakeFileDialog(QWidget *parent)
+{
+    return new QFileDialog(parent);
+}
+
 void ReleaseFileDialog(QFileDialog *dialog)
 {
     delete dialog;
