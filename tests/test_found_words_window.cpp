@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -508,6 +509,53 @@ private slots:
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"old.txt"_qs});
+    }
+
+    // A box of «Найденные слова» stands over it, where «Сохранить…» was pressed, and belongs to
+    // it; the main window's boxes stay in the middle of the screen.
+    void boxesStandOverTheirOwnWindow()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"коса.txt"_qs);
+        QVERIFY(QDir(dir.path()).mkdir(u"коса.txt"_qs)); // a folder of that name: the save is refused
+        QRect found = Found()->frameGeometry();
+        const QRect screen = Found()->screen()->availableGeometry();
+        QVERIFY2((found.center() - screen.center()).manhattanLength() > 100, "the window is beside the main one");
+
+        const auto boxPlace = [](QMessageBox *box) {
+            return std::pair{box->frameGeometry().center(), box->parentWidget() ? box->parentWidget()->window() : nullptr};
+        };
+        std::pair<QPoint, QWidget *> place;
+        Dialogs::SetNextFileName(folder);
+        {
+            WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+                place = boxPlace(box);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+            QVERIFY(answer.Fired());
+        }
+        QCOMPARE(place.second, Found());
+        QVERIFY2((place.first - found.center()).manhattanLength() <= 2,
+            qPrintable(u"box at %1,%2, window at %3,%4"_qs.arg(place.first.x()).arg(place.first.y())
+                           .arg(found.center().x()).arg(found.center().y())));
+
+        QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
+        EdWord()->clear();
+        {
+            WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+                place = boxPlace(box);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            QTest::mouseClick(Button("BtnMain"), Qt::LeftButton); // «Введите слово!»
+            QVERIFY(answer.Fired());
+        }
+        QCOMPARE(place.second, form);
+        // Placed for the screen before it takes its final size: about the middle, far from the list.
+        QVERIFY((place.first - screen.center()).manhattanLength() < (place.first - found.center()).manhattanLength());
     }
 
     // The list is no dictionary: hovering a word that fits takes away the dictionary's size

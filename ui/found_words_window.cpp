@@ -104,6 +104,7 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    CentreBoxesOnWindow(this); // a failed save is told where «Сохранить…» was pressed
     CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);

@@ -15,6 +15,8 @@ ManifestDPIAware true
 
 ; The installer's texts put the name after a noun: «Установка программы «Словарь»».
 Name "программы «${NAME}»"
+Caption "Установка программы «${NAME}»"
+UninstallCaption "Удаление программы «${NAME}»"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Slovar"
 InstallDirRegKey HKCU "${KEY}" "InstallLocation"
@@ -31,17 +33,20 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Slovar developers"
 !include "MUI2.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-; The texts of the language file that name the program where a genitive does not fit.
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы установить её в другую, нажмите кнопку «Обзор...» и выберите папку. $_CLICK"
+; Texts of the language file replaced where the name does not fit them, and its straight quotes.
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы установить её в другую, нажмите «Обзор» и выберите папку. Нажмите «Установить», чтобы начать установку."
 !insertmacro MUI_PAGE_DIRECTORY
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт копирование файлов программы «${NAME}»…"
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "Программа «${NAME}» установлена.$\r$\n$\r$\nНажмите «Готово», чтобы закрыть программу установки."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "&Запустить программу «${NAME}»"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 !define MUI_PAGE_HEADER_SUBTEXT "Удаление программы «${NAME}» с этого компьютера."
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Программа «${NAME}» будет удалена из этой папки. Файлы, которые вы сами положили в папку, останутся на месте. $_CLICK"
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Программа «${NAME}» будет удалена из этой папки; файлы, которые вы положили в неё сами, останутся на месте. Нажмите «Удалить», чтобы удалить программу."
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт удаление файлов программы «${NAME}»…"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
