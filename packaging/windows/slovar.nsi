@@ -34,7 +34,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Slovar developers"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 ; Texts of the language file replaced where the name does not fit them, and its straight quotes.
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы установить её в другую, нажмите «Обзор» и выберите папку. Нажмите «Установить», чтобы начать установку."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Программа «${NAME}» будет установлена в эту папку. Чтобы выбрать другую, нажмите «Обзор».$\r$\n$\r$\nНажмите «Установить», чтобы начать установку."
 !insertmacro MUI_PAGE_DIRECTORY
 !define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт копирование файлов программы «${NAME}»…"
 !insertmacro MUI_PAGE_INSTFILES
@@ -44,7 +44,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" "Slovar developers"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartProgram
 !insertmacro MUI_PAGE_FINISH
 !define MUI_PAGE_HEADER_SUBTEXT "Удаление программы «${NAME}» с этого компьютера."
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "Программа «${NAME}» будет удалена из этой папки; файлы, которые вы положили в неё сами, останутся на месте. Нажмите «Удалить», чтобы удалить программу."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "Программа «${NAME}» будет удалена из этой папки, ваши файлы в ней останутся.$\r$\n$\r$\nНажмите «Удалить», чтобы удалить программу."
 !insertmacro MUI_UNPAGE_CONFIRM
 !define MUI_PAGE_HEADER_SUBTEXT "Подождите, идёт удаление файлов программы «${NAME}»…"
 !insertmacro MUI_UNPAGE_INSTFILES
