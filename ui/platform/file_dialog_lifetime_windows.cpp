@@ -1,7 +1,10 @@
-#include "file_dialogs.h"
+#include "ui/platform/file_dialog_lifetime.h"
 
 #include <QFileDialog>
 
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 
 namespace {
