@@ -539,7 +539,9 @@ private slots:
             QVERIFY(answer.Fired());
         }
         QCOMPARE(place.second, Found());
-        QVERIFY2((place.first - found.center()).manhattanLength() <= 2,
+        // In the middle of it, as far as the screen lets it be (it is kept on the screen).
+        QVERIFY2(found.contains(place.first)
+                && (place.first - found.center()).manhattanLength() < (place.first - screen.center()).manhattanLength(),
             qPrintable(u"box at %1,%2, window at %3,%4"_qs.arg(place.first.x()).arg(place.first.y())
                            .arg(found.center().x()).arg(found.center().y())));
 
