@@ -16,28 +16,34 @@ ROWS = [
     ("  the same on one thread", "one thread"),
     ("  the same on two threads", "two threads"),
     ("repeated words (each on 12 lines, shuffled)", "repeated, one thread"),
+    ("read's steps: the file into fresh memory", "step: the file"),
+    ("  4 B fresh memory a byte, prepared", "step: fresh memory"),
+    ("  the same split over two threads", "  on two threads"),
+    ("  a thread started and joined, µs", "step: a thread, µs"),
     ("count, 5 letters (core)", "count, 5 letters"),
 ]
 
 
 def parse(path):
+    """The rows of ROWS from one slovar-bench table: label → a value per size."""
     table, sizes = {}, []
     with open(path, encoding="utf-8") as out:
-        for line in out:
-            line = line.rstrip("\n")
-            if line.startswith("dictionary lines"):
-                sizes = line[42:].replace("target", "").split()
-                continue
-            label = line[:42].rstrip()
-            cells = line[42:].split()[: len(sizes)]
-            if sizes and label and cells:
+        lines = [line.rstrip("\n") for line in out]
+    for line in lines:
+        if line.startswith("dictionary lines"):
+            sizes = line[len("dictionary lines"):].replace("target", "").split()
+    for label, _ in ROWS:
+        for line in lines:
+            rest = line[len(label):]
+            if line.startswith(label) and (not rest or rest[0] == " "):
                 values = []
-                for cell in cells:
+                for cell in rest.split()[: len(sizes)]:
                     try:
                         values.append(float(cell.replace(",", "").rstrip("×")))
                     except ValueError:
                         values.append(None)
-                table.setdefault(label, values)
+                table[label] = values
+                break
     return sizes, table
 
 
