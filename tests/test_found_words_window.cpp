@@ -523,10 +523,12 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(u"коса.txt"_qs)); // a folder of that name: the save is refused
         QRect found = Found()->frameGeometry();
         const QRect screen = Found()->screen()->availableGeometry();
-        QVERIFY2((found.center() - screen.center()).manhattanLength() > 100, "the window is beside the main one");
+        QVERIFY2(
+            (found.center() - screen.center()).manhattanLength() > 100, "the window is beside the main one");
 
         const auto boxPlace = [](QMessageBox *box) {
-            return std::pair{box->frameGeometry().center(), box->parentWidget() ? box->parentWidget()->window() : nullptr};
+            return std::pair{
+                box->frameGeometry().center(), box->parentWidget() ? box->parentWidget()->window() : nullptr};
         };
         std::pair<QPoint, QWidget *> place;
         Dialogs::SetNextFileName(folder);
@@ -541,9 +543,12 @@ private slots:
         QCOMPARE(place.second, Found());
         // In the middle of it, as far as the screen lets it be (it is kept on the screen).
         QVERIFY2(found.contains(place.first)
-                && (place.first - found.center()).manhattanLength() < (place.first - screen.center()).manhattanLength(),
-            qPrintable(u"box at %1,%2, window at %3,%4"_qs.arg(place.first.x()).arg(place.first.y())
-                           .arg(found.center().x()).arg(found.center().y())));
+                && (place.first - found.center()).manhattanLength()
+                    < (place.first - screen.center()).manhattanLength(),
+            qPrintable(u"box at %1,%2, window at %3,%4"_qs.arg(place.first.x())
+                           .arg(place.first.y())
+                           .arg(found.center().x())
+                           .arg(found.center().y())));
 
         QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
         EdWord()->clear();
@@ -557,7 +562,8 @@ private slots:
         }
         QCOMPARE(place.second, form);
         // Placed for the screen before it takes its final size: about the middle, far from the list.
-        QVERIFY((place.first - screen.center()).manhattanLength() < (place.first - found.center()).manhattanLength());
+        QVERIFY((place.first - screen.center()).manhattanLength()
+            < (place.first - found.center()).manhattanLength());
     }
 
     // The list is no dictionary: hovering a word that fits takes away the dictionary's size

@@ -279,7 +279,7 @@ private slots:
             return opened;
         };
         const QString start = open({}).folder; // the first open: as the dialog opens by itself
-        QCOMPARE(open({}).folder, start);       // cancelled: as before
+        QCOMPARE(open({}).folder, start); // cancelled: as before
 
         QTemporaryDir elsewhere;
         QVERIFY(QDir(elsewhere.path()).mkdir(u"папка"_qs));

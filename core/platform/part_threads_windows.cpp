@@ -98,8 +98,7 @@ bool PartThreads::Start(std::function<void()> task)
                 running.finished.notify_all();
         };
         started = Pool().Start(counted);
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     if (!started) {
         const std::lock_guard lock(running.mutex);
         --running.running;

@@ -16,10 +16,9 @@ class UserKeyWithheld final
 {
 public:
     UserKeyWithheld()
-        : m_standIn(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-        , m_withheld(m_standIn && RegOverridePredefKey(HKEY_CURRENT_USER, HKEY(m_standIn)) == ERROR_SUCCESS)
-    {
-    }
+        : m_standIn(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_withheld(m_standIn && RegOverridePredefKey(HKEY_CURRENT_USER, HKEY(m_standIn)) == ERROR_SUCCESS)
+    { }
     ~UserKeyWithheld()
     {
         // The stand-in is not closed here: wine takes it over and closes it when the key is
