@@ -12,6 +12,7 @@
 #include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
+#include "read_steps.h"
 #include "trials.h"
 #include "view_trials.h"
 
@@ -182,6 +183,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         for (int run = 0; run < runs; ++run) {
             RunChild({u"--yardstick"_qs, size.path}, size.results);
             RunChild({u"--core"_qs, size.path}, size.results);
+            RunChild({u"--steps"_qs, size.path}, size.results);
             if (!coreOnly)
                 RunChild({u"--window"_qs, size.path}, size.results);
             RunChild({u"--repeated"_qs, size.repeatedPath}, size.results);
@@ -206,6 +208,10 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         u"≤ 2.5×, 16 MB; ≤ 3×"_qs, {{sixteenMb, 2.5}, {largest, 3}}});
     rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"progress_gap"_qs), 1, u"≤ 15"_qs,
         {{sixteenMb, 15}, {largest, 15}}});
+    rows.push_back({u"read's steps: the file into fresh memory"_qs, Of(u"step_file"_qs), 1});
+    rows.push_back({u"  4 B fresh memory a byte, prepared"_qs, Of(u"step_fresh1"_qs), 1});
+    rows.push_back({u"  the same split over two threads"_qs, Of(u"step_fresh2"_qs), 1});
+    rows.push_back({u"  a thread started and joined, µs"_qs, Of(u"step_thread_us"_qs), 1});
     rows.push_back({u"repeated words (each on 12 lines, shuffled)"_qs, Of(u"repeated_threads1"_qs), 1});
     rows.push_back({u"  the same on two threads"_qs, Of(u"repeated_threads2"_qs), 1});
     rows.push_back(
@@ -328,6 +334,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
     }
+    if (mode == u"--steps")
+        return RunReadStepsTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--yardstick")
         return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")

@@ -10,10 +10,12 @@
 #include "ui/dictionary_load.h"
 #include "ui/dictionary_view.h"
 #include "ui/enter_clicks.h"
+#include "ui/file_dialogs.h"
 #include "ui/fit_text.h"
 #include "ui/found_words_window.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/platform/file_dialog_lifetime.h"
 #include "ui/ready_dictionaries.h"
 #include "ui/result_keys.h"
 #include "ui/screen_fit.h"
@@ -61,6 +63,11 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("MainForm"));
     CreateControls();
     FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    ReleaseFileDialog(DiaOpen);
 }
 
 void TMainForm::CreateControls()
@@ -122,13 +129,14 @@ void TMainForm::CreateControls()
     m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     m_foundWordsKey->setEnabled(false);
 
-    DiaOpen = new QFileDialog(this);
+    DiaOpen = MakeFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
     DiaOpen->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
+    m_openStart = DiaOpen->directory().absolutePath();
 
     for (WordEdit *edit : {EdWord, EdWVoc}) {
         edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
@@ -224,8 +232,7 @@ void TMainForm::BtnLoadClick()
         return;
 
     // The dictionary stays as it is until a new one has been read in full.
-    if (!m_lastFile.isEmpty())
-        DiaOpen->selectFile(m_lastFile);
+    OfferLastFile(*DiaOpen, m_lastFile, m_openStart);
     const QString chosen = Dialogs::ChooseFile(*DiaOpen);
     if (chosen.isNull())
         return;
