@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "accessibility.h"
 #include "application.h"
 #include "dialogs.h"
 #include "dictionary.h"
@@ -59,6 +60,7 @@ QFont DesignFont(int pixelSize, bool bold = false)
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    InstallAccessibleInterfaces();
     CreateControls();
     FormCreate();
 }
@@ -171,6 +173,7 @@ void TMainForm::CreateControls()
     connect(BtnMain, &QPushButton::clicked, this, command(&TMainForm::BtnMainClick));
     connect(BtnCon, &QPushButton::clicked, this, command(&TMainForm::BtnConClick));
 
+    NameMainWindowControls(*this);
     EdWord->setFocus();
 }
 
@@ -290,7 +293,9 @@ void TMainForm::BtnMainClick()
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
-    SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
+    const QString caption = WindowText::CountCaption + QString::number(result.count);
+    SetTextToFit(LblCount, caption, DesignFont(13, true));
+    TellCount(*LblCount, caption);
     m_countedWord = word;
     // An open list follows the count where it stands: the person goes on in this window.
     if (m_foundWords && m_foundWords->isVisible())

@@ -1,5 +1,6 @@
 #include "dictionary_view.h"
 
+#include "accessibility_texts.h"
 #include "dictionary.h"
 #include "matched_lines.h"
 #include "window_texts.h"
@@ -65,6 +66,14 @@ void DictionaryView::Show(QAbstractItemModel *shown)
     QItemSelectionModel *old = selectionModel();
     setModel(shown);
     delete old;
+}
+
+void DictionaryView::SetKeyHint(const QString &hint)
+{
+    m_keyHint = hint;
+    QString described = hint;
+    described.replace(u'\n', u"; "_qs);
+    setAccessibleDescription(hint.isEmpty() ? AccessibleText::DictionaryHelp : described);
 }
 
 // A hover that no line's own text answered (the delegate shows a long line's) comes here.

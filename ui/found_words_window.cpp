@@ -1,5 +1,6 @@
 #include "found_words_window.h"
 
+#include "accessibility.h"
 #include "application.h"
 #include "dialogs.h"
 #include "elided_label.h"
@@ -103,6 +104,7 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    InstallAccessibleInterfaces();
     CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
@@ -200,6 +202,7 @@ void TFoundWordsForm::CreateControls()
     connect(MemFound, &QAbstractItemView::activated, this, &TFoundWordsForm::MemFoundActivated);
     connect(BtnCopy, &QPushButton::clicked, this, &TFoundWordsForm::BtnCopyClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFoundWordsForm::BtnSaveClick);
+    NameFoundWordsControls(*this);
 }
 
 void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
