@@ -10,6 +10,9 @@ packages=(g++ cmake ninja-build qt6-base-dev qt6-base-private-dev qt6-translatio
 packages+=(hunspell-ru hunspell-tools)
 if [ "${SLOVAR_WITH_DISPLAY_TOOLS:-0}" = 1 ]; then
     packages+=(xvfb xauth)
+    # The accessibility bus test: the bus and its Python reader, real key events in the Russian
+    # layout.
+    packages+=(at-spi2-core python3-pyatspi dbus-daemon dbus-bin xdotool x11-xkb-utils xkb-data)
 fi
 packages+=("$@")
 

@@ -363,6 +363,7 @@ private slots:
             QCOMPARE(item->role(), rows[row].first);
             QCOMPARE(item->text(QAccessible::Name), rows[row].second);
             QCOMPARE(bool(item->state().selectable), rows[row].first == QAccessible::ListItem);
+            QCOMPARE(item->text(QAccessible::Description), QString()); // nothing here is red
         }
         QVERIFY(list->child(1)->state().focused); // the first word is current
         QAccessibleInterface *summary = Find(window, u"LblSummary"_qs);

@@ -2,6 +2,7 @@
 
 #include "accessibility_texts.h"
 #include "dictionary.h"
+#include "dictionary_rows.h"
 #include "row_view.h"
 
 #include <QAbstractItemModel>
@@ -44,7 +45,7 @@ public:
         case QAccessible::Name:
             return index.data(Qt::DisplayRole).toString();
         case QAccessible::Description:
-            return index.data(Dictionary::MarkedRole).toBool() ? AccessibleText::MarkedRow : QString();
+            return IsMarked(index) ? AccessibleText::MarkedRow : QString();
         default:
             return {};
         }
@@ -101,6 +102,12 @@ private:
         if (!view || !view->model() || m_row >= view->model()->rowCount(view->rootIndex()))
             return {};
         return view->model()->index(m_row, view->modelColumn(), view->rootIndex());
+    }
+    // A red line of a view of the dictionary; other models' roles mean other things.
+    static bool IsMarked(const QModelIndex &index)
+    {
+        return dynamic_cast<const DictionaryRows *>(index.model())
+            && index.data(Dictionary::MarkedRole).toBool();
     }
     bool Selectable() const { return Index().flags().testFlag(Qt::ItemIsSelectable); }
 

@@ -1,0 +1,182 @@
+"""Drives the program as a screen reader's user would and reads it through the accessibility bus.
+
+Run by accessibility_bus.sh inside a D-Bus session with the accessibility bus launched and an X
+display of its own: starts the program, finds its main window's frame by role and caption, types
+words with real key events (xdotool, Russian layout), adds them, counts, reads the count and the
+first red line from the bus, opens «Найденные слова» and prints the accessible tree of both
+windows. Exits non-zero on the first thing that is not as it should be.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+MARKED = "найдено"
+WORDS = ["лес", "кот", "ток", "от", "кит"]
+COUNTED = "кот"  # makes «кот», «ток» and «от»
+
+
+def fail(message):
+    print("FAIL: " + message, flush=True)
+    sys.exit(1)
+
+
+def wait_for(what, find, seconds=20.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            found = find()
+        except Exception:  # the tree changes under us while the program starts
+            found = None
+        if found:
+            return found
+        time.sleep(0.1)
+    fail("not seen on the bus: " + what)
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def frame(app, caption):
+    for i in range(app.childCount):
+        child = app.getChildAtIndex(i)
+        if child is not None and child.getRole() == pyatspi.ROLE_FRAME and child.name.startswith(caption):
+            return child
+    return None
+
+
+def descendant(root, role, name):
+    """The first object of `role` named `name`, not looking inside lists."""
+    for i in range(root.childCount):
+        child = root.getChildAtIndex(i)
+        if child is None:
+            continue
+        if child.getRole() == role and child.name == name:
+            return child
+        if child.getRole() != pyatspi.ROLE_LIST:
+            found = descendant(child, role, name)
+            if found:
+                return found
+    return None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *args], check=True)
+
+
+def click(obj):
+    x, y, width, height = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if width <= 0 or height <= 0:
+        fail("no place on the screen: " + obj.name)
+    xdotool("mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+    time.sleep(0.3)
+
+
+def type_into(field, text):
+    click(field)
+    xdotool("type", "--delay", "40", text)
+    time.sleep(0.3)
+
+
+def states(obj):
+    names = {
+        pyatspi.STATE_FOCUSED: "focused",
+        pyatspi.STATE_SELECTED: "selected",
+        pyatspi.STATE_SELECTABLE: "selectable",
+        pyatspi.STATE_FOCUSABLE: "focusable",
+        pyatspi.STATE_SHOWING: "showing",
+        pyatspi.STATE_ENABLED: "enabled",
+        pyatspi.STATE_ACTIVE: "active",
+    }
+    state = obj.getState()
+    return [label for s, label in names.items() if state.contains(s)]
+
+
+def tree(obj, depth=0, rows=6):
+    description = obj.description
+    line = "  " * depth + "[%s] %r" % (obj.getRoleName(), obj.name)
+    if description:
+        line += " — %r" % description
+    line += "  {%s}" % ", ".join(states(obj))
+    print(line)
+    count = obj.childCount
+    shown = min(count, rows) if obj.getRole() == pyatspi.ROLE_LIST else count
+    if obj.getRole() == pyatspi.ROLE_LIST:
+        print("  " * (depth + 1) + "(%d rows; the first %d:)" % (count, shown))
+    for i in range(shown):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            tree(child, depth + 1, rows)
+
+
+def main():
+    program = sys.argv[1]
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    started = subprocess.Popen([program], env=env)
+    try:
+        app = wait_for("the program", lambda: application(os.path.basename(program)))
+        window = wait_for("the frame «Словарь»", lambda: frame(app, "Словарь"))
+        xdotool("search", "--sync", "--onlyvisible", "--name", "^Словарь$", "windowfocus", "--sync")
+
+        add_field = wait_for("«Слово для словаря»", lambda: descendant(window, pyatspi.ROLE_TEXT, "Слово для словаря"))
+        add = descendant(window, pyatspi.ROLE_PUSH_BUTTON, "Добавить слово")
+        dictionary = descendant(window, pyatspi.ROLE_LIST, "Слова словаря")
+        if not add or not dictionary:
+            fail("the add button or the dictionary list")
+        for word in WORDS:
+            type_into(add_field, word)
+            click(add)
+        wait_for("%d lines in the dictionary" % len(WORDS), lambda: dictionary.childCount == len(WORDS))
+        lines = [dictionary.getChildAtIndex(i).name for i in range(dictionary.childCount)]
+        if lines != WORDS:
+            fail("the dictionary's rows read %r, typed %r" % (lines, WORDS))
+
+        count_field = descendant(window, pyatspi.ROLE_TEXT, "Слово для подсчёта")
+        type_into(count_field, COUNTED)
+        typed = count_field.queryText().getText(0, -1)
+        if typed != COUNTED:
+            fail("the field for the count holds %r" % typed)
+        click(descendant(window, pyatspi.ROLE_PUSH_BUTTON, "Посчитать"))
+
+        expected = "Кол-во размещений данного слова в словаре: 3"
+        label = wait_for("the count", lambda: descendant(window, pyatspi.ROLE_LABEL, expected))
+        print("count: %r" % label.name)
+        red = [dictionary.getChildAtIndex(i) for i in range(dictionary.childCount)]
+        red = [row.name for row in red if row.description == MARKED]
+        if red != ["кот", "ток", "от"]:
+            fail("red lines %r" % red)
+        print("first red line: %r" % red[0])
+
+        print("\n=== Main window ===")
+        tree(window)
+
+        xdotool("key", "ctrl+l")
+        found = wait_for("the frame «Найденные слова»", lambda: frame(app, "Найденные слова"))
+        found_list = wait_for("the found words' list", lambda: descendant(found, pyatspi.ROLE_LIST, "Список найденных слов"))
+        first = found_list.getChildAtIndex(0)
+        if first.getRole() != pyatspi.ROLE_TABLE_ROW_HEADER or first.getState().contains(pyatspi.STATE_SELECTABLE):
+            fail("the first found row is not a header that cannot be selected: %s" % first.getRoleName())
+        if any(found_list.getChildAtIndex(i).description for i in range(found_list.childCount)):
+            fail("a found word or header says it is red")
+        print("\n=== «Найденные слова» ===")
+        tree(found)
+        print("\nPASS: read through the accessibility bus")
+    finally:
+        started.terminate()
+        try:
+            started.wait(10)
+        except subprocess.TimeoutExpired:
+            started.kill()
+
+
+if __name__ == "__main__":
+    main()
