@@ -247,8 +247,12 @@ void AccessibleRowList::RowsChanged(int first, int last, const QList<int> &roles
     const auto changed = [&roles](int role) { return roles.isEmpty() || roles.contains(role); };
     const bool named = changed(Qt::DisplayRole);
     const bool described = changed(Dictionary::MarkedRole);
+    // A reader told of one row may ask for others, and rows may go meanwhile (their ids then
+    // serve new objects): each is looked for again before it is told.
     for (const Kept &kept : std::vector<Kept>(m_kept)) {
-        if (kept.row < first || kept.row > last)
+        const bool stillKept = std::any_of(m_kept.begin(), m_kept.end(),
+            [&kept](const Kept &now) { return now.id == kept.id && now.row == kept.row; });
+        if (kept.row < first || kept.row > last || !stillKept)
             continue;
         QAccessibleInterface *row = QAccessible::accessibleInterface(kept.id);
         if (!row)
