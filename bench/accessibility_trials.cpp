@@ -1,14 +1,14 @@
 #include "accessibility_trials.h"
 
-#include "UMain.h"
-#include "accessible_rows.h"
-#include "application.h"
-#include "dialogs.h"
-#include "dictionary.h"
+#include "core/dictionary.h"
 #include "generator.h"
 #include "measure.h"
 #include "paint_watch.h"
 #include "trials.h"
+#include "ui/UMain.h"
+#include "ui/accessible_rows.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
 
 #include <QAccessible>
 #include <QFileDialog>

@@ -2,11 +2,11 @@
 // both windows, the rows of the lists and how few of them exist as objects, and the events sent
 // when the count, the current row, the found words' summary and a load's progress change.
 
-#include "accessibility_texts.h"
-#include "accessible_rows.h"
-#include "dictionary_load.h"
-#include "elided_label.h"
-#include "found_words_window.h"
+#include "ui/accessibility_texts.h"
+#include "ui/accessible_rows.h"
+#include "ui/dictionary_load.h"
+#include "ui/elided_label.h"
+#include "ui/found_words_window.h"
 #include "window_fixture.h"
 
 #include <QAccessible>

@@ -1,10 +1,10 @@
-#include "accessibility.h"
+#include "ui/accessibility.h"
 
-#include "UMain.h"
-#include "accessibility_texts.h"
-#include "accessible_rows.h"
-#include "found_words_window.h"
-#include "row_view.h"
+#include "ui/UMain.h"
+#include "ui/accessibility_texts.h"
+#include "ui/accessible_rows.h"
+#include "ui/found_words_window.h"
+#include "ui/row_view.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,9 +1,9 @@
-#include "accessible_rows.h"
+#include "ui/accessible_rows.h"
 
-#include "accessibility_texts.h"
-#include "dictionary.h"
-#include "dictionary_rows.h"
-#include "row_view.h"
+#include "core/dictionary.h"
+#include "core/dictionary_rows.h"
+#include "ui/accessibility_texts.h"
+#include "ui/row_view.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelectionModel>

@@ -1,8 +1,8 @@
-#include "dictionary_load.h"
+#include "ui/dictionary_load.h"
 
-#include "accessibility.h"
-#include "load_texts.h"
-#include "window_texts.h"
+#include "ui/accessibility.h"
+#include "ui/load_texts.h"
+#include "ui/window_texts.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "dictionary_view.h"
+#include "ui/dictionary_view.h"
 
-#include "accessibility_texts.h"
-#include "dictionary.h"
-#include "matched_lines.h"
-#include "window_texts.h"
+#include "core/dictionary.h"
+#include "core/matched_lines.h"
+#include "ui/accessibility_texts.h"
+#include "ui/window_texts.h"
 
 #include <QColor>
 #include <QHelpEvent>

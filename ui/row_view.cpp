@@ -1,10 +1,10 @@
-#include "row_view.h"
+#include "ui/row_view.h"
 
-#include "accessibility.h"
-#include "accessible_rows.h"
-#include "message_boxes.h"
-#include "row_texts.h"
-#include "window_texts.h"
+#include "core/row_texts.h"
+#include "ui/accessibility.h"
+#include "ui/accessible_rows.h"
+#include "ui/message_boxes.h"
+#include "ui/window_texts.h"
 
 #include <QClipboard>
 #include <QCursor>

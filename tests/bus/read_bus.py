@@ -34,7 +34,7 @@ def wait_for(what, find, seconds=20.0):
         if found:
             return found
         time.sleep(0.1)
-    fail("not seen on the bus: " + what)
+    fail("not seen on the bus: " + (what() if callable(what) else what))
 
 
 def application(name):
@@ -81,10 +81,18 @@ def click(obj):
     time.sleep(0.3)
 
 
+def text_of(field):
+    return field.queryText().getText(0, -1)
+
+
 def type_into(field, text):
+    """Clicks the field, waits for it to have the keyboard focus, types `text` key by key and waits
+    until the field holds it."""
     click(field)
+    wait_for("the focus in «%s»" % field.name, lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
     xdotool("type", "--delay", "40", text)
-    time.sleep(0.3)
+    wait_for(lambda: "«%s» typed into «%s» (it holds %r)" % (text, field.name, text_of(field)),
+             lambda: text_of(field) == text, 10)
 
 
 def states(obj):
@@ -132,19 +140,16 @@ def main():
         dictionary = descendant(window, pyatspi.ROLE_LIST, "Слова словаря")
         if not add or not dictionary:
             fail("the add button or the dictionary list")
-        for word in WORDS:
+        for added, word in enumerate(WORDS, 1):
             type_into(add_field, word)
             click(add)
-        wait_for("%d lines in the dictionary" % len(WORDS), lambda: dictionary.childCount == len(WORDS))
+            wait_for("«%s» added" % word, lambda: dictionary.childCount == added, 10)
         lines = [dictionary.getChildAtIndex(i).name for i in range(dictionary.childCount)]
         if lines != WORDS:
             fail("the dictionary's rows read %r, typed %r" % (lines, WORDS))
 
         count_field = descendant(window, pyatspi.ROLE_TEXT, "Слово для подсчёта")
         type_into(count_field, COUNTED)
-        typed = count_field.queryText().getText(0, -1)
-        if typed != COUNTED:
-            fail("the field for the count holds %r" % typed)
         click(descendant(window, pyatspi.ROLE_PUSH_BUTTON, "Посчитать"))
 
         expected = "Кол-во размещений данного слова в словаре: 3"
