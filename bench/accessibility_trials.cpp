@@ -158,6 +158,10 @@ int RunAccessibilityTrial(int &argc, char **argv, bool listening, const QString 
 
 int RunAccessibilityTable(int runs, qsizetype lines)
 {
+#if !SLOVAR_BENCH_ACCESSIBILITY
+    std::printf("\naccessibility on and off: not measured, built without Qt's private Gui headers\n");
+    return 0;
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(u"words.txt"_qs);
     const QByteArray bytes = MakeDictionaryBytes(lines, DictionarySeed);
