@@ -3,8 +3,8 @@
 Run by accessibility_bus.sh inside a D-Bus session with the accessibility bus launched and an X
 display of its own: starts the program, finds its main window's frame by role and caption, types
 words with real key events (xdotool, Russian layout), adds them, counts, reads the count and the
-first red line from the bus, opens «Найденные слова» and prints the accessible tree of both
-windows. Exits non-zero on the first thing that is not as it should be.
+first red line from the bus and hears the count's and F3's events, opens «Найденные слова» and
+prints the accessible tree of both windows. Exits non-zero on the first thing that is not as it should be.
 """
 
 import os
@@ -13,6 +13,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 MARKED = "найдено"
 WORDS = ["лес", "кот", "ток", "от", "кит"]
@@ -95,6 +96,33 @@ def type_into(field, text):
              lambda: text_of(field) == text, 10)
 
 
+def heard_while(act, events, wanted, seconds=10.0):
+    """Does `act` while listening for `events` on the bus until `wanted` (a (name, role name) pair)
+    has been the source of one; returns what was heard as (event, name, role name)."""
+    heard = []
+
+    def listener(event):
+        heard.append((event.type, event.source.name, event.source.getRoleName()))
+
+    pyatspi.Registry.registerEventListener(listener, *events)
+    try:
+        act()
+        end = time.monotonic() + seconds
+        context = GLib.MainContext.default()
+        while time.monotonic() < end and wanted not in [(name, role) for _, name, role in heard]:
+            context.iteration(False)
+            time.sleep(0.02)
+    finally:
+        pyatspi.Registry.deregisterEventListener(listener, *events)
+    if wanted not in [(name, role) for _, name, role in heard]:
+        fail("no event from %r; heard %r" % (wanted, heard))
+    return heard
+
+
+def told(heard):
+    return ", ".join("%s on %r (%s)" % event for event in heard)
+
+
 def states(obj):
     names = {
         pyatspi.STATE_FOCUSED: "focused",
@@ -150,16 +178,27 @@ def main():
 
         count_field = descendant(window, pyatspi.ROLE_TEXT, "Слово для подсчёта")
         type_into(count_field, COUNTED)
-        click(descendant(window, pyatspi.ROLE_PUSH_BUTTON, "Посчитать"))
-
         expected = "Кол-во размещений данного слова в словаре: 3"
+        # The count is told by a change of the label's name, the keyboard focus left where it was.
+        heard = heard_while(lambda: click(descendant(window, pyatspi.ROLE_PUSH_BUTTON, "Посчитать")),
+                            ["object:property-change:accessible-name"], (expected, "label"))
         label = wait_for("the count", lambda: descendant(window, pyatspi.ROLE_LABEL, expected))
-        print("count: %r" % label.name)
+        print("count: %r, told by %s" % (label.name, told(heard)))
         red = [dictionary.getChildAtIndex(i) for i in range(dictionary.childCount)]
         red = [row.name for row in red if row.description == MARKED]
         if red != ["кот", "ток", "от"]:
             fail("red lines %r" % red)
         print("first red line: %r" % red[0])
+
+        # F3 moves the current line to the next red one («от» after «ток», where the count left
+        # it), and a reader is told through a focus event on that row.
+        heard = heard_while(lambda: xdotool("key", "F3"), ["object:state-changed:focused", "focus:"],
+                            ("от", "list item"))
+        focused = [dictionary.getChildAtIndex(i) for i in range(dictionary.childCount)]
+        focused = [row.name for row in focused if row.getState().contains(pyatspi.STATE_FOCUSED)]
+        if focused != ["от"]:
+            fail("after F3 the focused rows are %r" % focused)
+        print("after F3: %s" % told(heard))
 
         print("\n=== Main window ===")
         tree(window)
