@@ -49,8 +49,9 @@ public:
     void doItemsLayout() override;
 
 protected:
-    // QListView's own accessibility updates look up every selected row's place: they are skipped
-    // for those of AccessibleRows.
+    // QListView's own accessibility updates list every selected index (a million after Ctrl+A)
+    // and ask its item layout, which this view skips, for a row's place: AccessibleRows tells a
+    // screen reader instead.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
     void focusInEvent(QFocusEvent *event) override;
