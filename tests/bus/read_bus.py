@@ -86,14 +86,33 @@ def text_of(field):
     return field.queryText().getText(0, -1)
 
 
+def holds(field, text, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if text_of(field) == text:
+            return True
+        time.sleep(0.1)
+    return False
+
+
 def type_into(field, text):
     """Clicks the field, waits for it to have the keyboard focus, types `text` key by key and waits
-    until the field holds it."""
+    until the field holds it. A key that the X server lost on a busy machine (seen under the
+    sanitizers: the first letter of a word) is typed again: the field is emptied with BackSpace
+    and the word typed anew, three times at most."""
     click(field)
     wait_for("the focus in «%s»" % field.name, lambda: field.getState().contains(pyatspi.STATE_FOCUSED), 10)
-    xdotool("type", "--delay", "40", text)
-    wait_for(lambda: "«%s» typed into «%s» (it holds %r)" % (text, field.name, text_of(field)),
-             lambda: text_of(field) == text, 10)
+    for attempt in range(3):
+        xdotool("type", "--delay", "60", text)
+        if holds(field, text, 5):
+            return
+        print("«%s» holds %r after typing %r: typed again" % (field.name, text_of(field), text), flush=True)
+        xdotool("key", "End")
+        for _ in range(len(text_of(field))):
+            xdotool("key", "BackSpace")
+        if not holds(field, "", 5):
+            break
+    fail("«%s» typed into «%s» (it holds %r)" % (text, field.name, text_of(field)))
 
 
 def heard_while(act, events, wanted, seconds=10.0):
