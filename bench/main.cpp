@@ -8,7 +8,10 @@
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
+//   slovar-bench --accessibility RUNS [LINES]   the window with a screen reader listening and
+//                                       without, alternating (1,600,000 lines unless told)
 
+#include "accessibility_trials.h"
 #include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
@@ -319,7 +322,11 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         }
         std::printf("%s\n", qUtf8Printable(line));
     }
-    return coreOnly ? 0 : RunViewTable(runs);
+    if (coreOnly)
+        return 0;
+    if (const int failed = RunViewTable(runs))
+        return failed;
+    return RunAccessibilityTable(std::max(runs, 5), sixteenMb);
 }
 
 } // namespace
@@ -350,6 +357,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         const QStringList only = argc >= 4 ? QString::fromLocal8Bit(argv[3]).split(u',') : QStringList();
         return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()), only);
+    }
+    if (mode == u"--accessibility-trial" && argc >= 4)
+        return RunAccessibilityTrial(
+            argc, argv, QByteArray(argv[2]) == "on", QString::fromLocal8Bit(argv[3]));
+    if (mode == u"--accessibility") {
+        QCoreApplication app(argc, argv);
+        return RunAccessibilityTable(
+            std::max(1, QByteArray(argv[2]).toInt()), argc >= 4 ? QByteArray(argv[3]).toLongLong() : 1600000);
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());

@@ -5,6 +5,7 @@
 #include "core/placements.h"
 #include "core/refusal.h"
 #include "core/words.h"
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/dictionary_load.h"
@@ -61,6 +62,7 @@ QFont DesignFont(int pixelSize, bool bold = false)
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    InstallAccessibleInterfaces();
     CreateControls();
     FormCreate();
 }
@@ -179,6 +181,7 @@ void TMainForm::CreateControls()
     connect(BtnMain, &QPushButton::clicked, this, command(&TMainForm::BtnMainClick));
     connect(BtnCon, &QPushButton::clicked, this, command(&TMainForm::BtnConClick));
 
+    NameMainWindowControls(*this);
     EdWord->setFocus();
 }
 
@@ -297,7 +300,9 @@ void TMainForm::BtnMainClick()
     if (result.lastMarked >= 0)
         MemVoc->SelectAndShow(int(result.lastMarked));
 
-    SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
+    const QString caption = WindowText::CountCaption + QString::number(result.count);
+    SetTextToFit(LblCount, caption, DesignFont(13, true));
+    TellCount(*LblCount, caption);
     m_countedWord = word;
     // An open list follows the count where it stands: the person goes on in this window.
     if (m_foundWords && m_foundWords->isVisible())

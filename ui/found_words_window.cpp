@@ -2,6 +2,7 @@
 
 #include "core/found_words_file.h"
 #include "core/words.h"
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
@@ -106,6 +107,7 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
     CentreBoxesOnWindow(this); // a failed save is told where «Сохранить…» was pressed
+    InstallAccessibleInterfaces();
     CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
@@ -208,6 +210,7 @@ void TFoundWordsForm::CreateControls()
     connect(MemFound, &QAbstractItemView::activated, this, &TFoundWordsForm::MemFoundActivated);
     connect(BtnCopy, &QPushButton::clicked, this, &TFoundWordsForm::BtnCopyClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFoundWordsForm::BtnSaveClick);
+    NameFoundWordsControls(*this);
 }
 
 void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
