@@ -1299,6 +1299,10 @@ private slots:
         QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileError::LinkLoop, FileError::NotFound);
         QTest::newRow("name too long")
             << u"long name"_qs << posixOr(FileError::NameTooLong, FileError::NotFound);
+#if !defined(Q_OS_WIN) && !defined(SLOVAR_PORTABLE_PLATFORM)
+        // A file of the kernel's says it is empty, then reads as text: no file a dictionary is in.
+        QTest::newRow("a file of /proc") << u"/proc/self/status"_qs << FileError::NotRegularFile;
+#endif
 #ifdef Q_OS_WIN
         QTest::newRow("the NUL device") << u"nul"_qs << FileError::IsDevice;
         QTest::newRow("held by a program that lets no one in") << u"held"_qs << FileError::InUse;
@@ -1345,7 +1349,7 @@ private slots:
             path = dir.filePath(u"socket"_qs);
             socket = std::make_unique<PlatformFiles::BoundSocket>(path);
             QVERIFY(socket->IsBound());
-        } else if (kind.startsWith(u"/dev/")) {
+        } else if (kind.startsWith(u"/dev/") || kind.startsWith(u"/proc/")) {
             path = kind;
 #ifdef Q_OS_WIN
         } else if (kind == u"nul") {
