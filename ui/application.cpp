@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "memory_reserve.h"
+#include "thread_room.h"
 #include "message_boxes.h"
 #include "window_texts.h"
 
@@ -50,6 +51,7 @@ SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc
 {
     KeepPaintingThreads();
     TakeMemoryReserve();
+    KeepRoomForOtherThreads();
     // Where no folder could be made, a path below a file: nothing can be written there.
     const QString folder = m_settings.isValid() ? m_settings.path() : QStringLiteral("/dev/null/slovar");
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})

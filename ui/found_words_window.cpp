@@ -10,6 +10,7 @@
 #include "row_view.h"
 #include "save_texts.h"
 #include "screen_fit.h"
+#include "thread_room.h"
 #include "word_edit.h"
 #include "words.h"
 
@@ -27,6 +28,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -321,7 +323,7 @@ void TFoundWordsForm::BtnSaveClick()
 
 void TFoundWordsForm::Save()
 {
-    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    // Made at a save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = new QFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
@@ -332,6 +334,8 @@ void TFoundWordsForm::Save()
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         FitFileDialogToScreen(*DiaSave);
+        if (!m_saveFolder.isEmpty())
+            DiaSave->setDirectory(m_saveFolder); // the next list goes beside the last one
     }
     DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
@@ -340,6 +344,10 @@ void TFoundWordsForm::Save()
         return;
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
     const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    // Gone before a byte is written, the next save makes another: its file-system model lists
+    // and watches folders on a thread of its own, which ends the program if memory runs out
+    // there while the words are written. Deleting the dialog waits for that thread to end.
+    delete std::exchange(DiaSave, nullptr);
     const FoundWords &words = m_model->Words();
     SaveResult saved;
     // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
@@ -352,7 +360,8 @@ void TFoundWordsForm::Save()
             [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
     }
     if (saved.IsSaved())
-        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+        m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
         ShowErrorBox(this, SaveProblemMessage(saved));
+    KeepRoomForOtherThreads(); // what the dialog's thread used while the list was written
 }

@@ -1,11 +1,13 @@
 #include "UMain.h"
 #include "application.h"
 #include "russian_qt.h"
+#include "thread_room.h"
 
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    UseOneHeapArena();
     SlovarApplication app(argc, argv);
     UseRussianForQt(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("slovar"));
