@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,13 +302,37 @@ void SyncFolder(const QByteArray &folder)
     }
 }
 
-QByteArray TemporaryName(const QByteArray &folder)
+// The name a whole new file has for the moment between linkat and rename.
+constexpr char NamedWholePrefix[] = ".slovar-whole-";
+
+QByteArray TemporaryName(const QByteArray &folder, const char *prefix = ".slovar-")
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray name = Joined(folder, ".slovar-");
+    QByteArray name = Joined(folder, prefix);
     for (int i = 0; i < 10; ++i)
         name += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
     return name;
+}
+
+// A kill between linkat and rename leaves a whole copy under a NamedWholePrefix name; the next
+// save in the folder removes those of this user's. Another save's own is there for a moment
+// only, and were it removed, that save would fail and leave its old file whole.
+void RemoveLeftWholeCopies(const QByteArray &folder)
+{
+    DIR *listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    const uid_t user = ::geteuid();
+    while (const dirent *entry = ::readdir(listing)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(NamedWholePrefix) || name.size() != qsizetype(sizeof NamedWholePrefix) - 1 + 10)
+            continue;
+        struct stat info;
+        if (::fstatat(::dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(info.st_mode) && info.st_uid == user && info.st_nlink == 1)
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 } // namespace
@@ -391,6 +417,7 @@ FileError ReplacingFile::Open(const QString &path, QString &systemReason)
     if (unnamed >= 0) {
         h.fd = unnamed;
         h.unnamed = true;
+        RemoveLeftWholeCopies(h.folder);
         return FileError::None;
     }
     // A file system without unnamed files (or an older kernel) gets a named one instead.
@@ -439,11 +466,18 @@ FileError ReplacingFile::Commit(QString &systemReason)
         return WriteProblemOfErrno(errno, systemReason);
 #ifdef O_TMPFILE
     if (h.unnamed) {
-        // Named only now that it is whole, then put in place: a kill in between, a moment
-        // long, is the only time a name of it could be left.
+        // Named only now that it is whole, then put in place: a kill in between is the only
+        // time a name of it could be left, so that moment is kept short. The old file held
+        // open, the system frees its blocks when it is closed, not within the rename.
+        const int old
+            = h.replaces ? ::open(h.final.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY) : -1;
+        const auto closeOld = qScopeGuard([old] {
+            if (old >= 0)
+                ::close(old);
+        });
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(h.fd);
         for (int attempt = 0; attempt < 64 && h.temporary.isEmpty(); ++attempt) {
-            const QByteArray name = TemporaryName(h.folder);
+            const QByteArray name = TemporaryName(h.folder, NamedWholePrefix);
             int linked = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW);
             if (linked != 0 && errno == ENOENT) // no /proc: the way that needs a privilege
                 linked = ::linkat(h.fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH);
@@ -455,6 +489,13 @@ FileError ReplacingFile::Commit(QString &systemReason)
         }
         if (h.temporary.isEmpty())
             return WriteProblemOfErrno(EEXIST, systemReason);
+        // Put in place at once: closing it waits until after, the data being on the disk.
+        if (::rename(h.temporary.constData(), h.final.constData()) != 0)
+            return WriteProblemOfErrno(errno, systemReason);
+        h.temporary.clear();
+        ::close(std::exchange(h.fd, -1));
+        SyncFolder(h.folder);
+        return FileError::None;
     }
 #endif
     const int fd = std::exchange(h.fd, -1);

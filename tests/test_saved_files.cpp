@@ -194,6 +194,7 @@ private slots:
         WriteFile(target, "old\r\n");
         const QByteArray big(24 * 1024 * 1024, 'a');
         int trials = 0;
+        int wholeCopies = 0;
         for (; trials < 40; ++trials) {
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
@@ -213,11 +214,25 @@ private slots:
             int status = 0;
             ::waitpid(child, &status, 0);
             QVERIFY(holding);
-            QCOMPARE(EntriesOf(dir.path()), QStringList{u"list.txt"_qs});
+            // Killed between naming the whole new file and putting it in place, a moment long, a
+            // save leaves that whole copy, which the next save there removes.
+            QStringList left = EntriesOf(dir.path());
+            left.removeOne(u"list.txt"_qs);
+            QVERIFY2(left.isEmpty()
+                    || (left.size() == 1 && left[0].startsWith(u".slovar-whole-"_qs)
+                        && QFileInfo(dir.filePath(left[0])).size() == big.size()),
+                qPrintable(left.join(u' ')));
+            wholeCopies += left.size();
             const qint64 size = QFileInfo(target).size();
             QVERIFY2(size == 5 || size == big.size(), qPrintable(QString::number(size)));
+            if (!left.isEmpty()) {
+                QVERIFY(Save(target, big).IsSaved());
+                QCOMPARE(EntriesOf(dir.path()), QStringList{u"list.txt"_qs});
+            }
         }
         QCOMPARE(trials, 40);
+        if (wholeCopies > 0)
+            qInfo("%d of 40 kills left a whole copy for the next save to remove", wholeCopies);
 #endif
     }
 

@@ -13,8 +13,7 @@
 namespace {
 
 // Large enough that the allocator maps it alone and frees it back to the system at once;
-// never touched, so it costs no memory, only address space (or, on Windows, commit charge,
-// which malloc takes on use only).
+// never touched, so it costs address space (on Windows, commit charge) but no memory.
 constexpr std::size_t RoomBytes = std::size_t(24) << 20;
 std::atomic<void *> room{nullptr};
 std::thread::id windowThread;
