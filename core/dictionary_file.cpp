@@ -1,8 +1,8 @@
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
 
-#include "dictionary_parser.h"
-#include "file_access.h"
-#include "parallel.h"
+#include "core/dictionary_parser.h"
+#include "core/parallel.h"
+#include "core/platform/file_access.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "dictionary_file.h"
-#include "load_texts.h"
-#include "message_boxes.h"
+#include "core/dictionary_file.h"
+#include "ui/load_texts.h"
+#include "ui/message_boxes.h"
 
 #include <QDir>
 #include <QFile>

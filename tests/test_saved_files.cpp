@@ -1,9 +1,9 @@
 // Where a save lands and what it leaves: links followed as the system follows them, nothing
 // left behind by a kill, the old file's attributes kept, and the reason of a failure told
 // truly. The rows need a POSIX system; the ones about other users need root to act as one.
-#include "found_words_file.h"
+#include "core/found_words_file.h"
 #include "platform_files.h"
-#include "save_texts.h"
+#include "ui/save_texts.h"
 #include "test_files.h"
 
 #include <QDir>

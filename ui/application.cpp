@@ -1,9 +1,9 @@
-#include "application.h"
+#include "ui/application.h"
 
-#include "memory_reserve.h"
-#include "thread_room.h"
-#include "message_boxes.h"
-#include "window_texts.h"
+#include "ui/message_boxes.h"
+#include "ui/platform/memory_reserve.h"
+#include "ui/thread_room.h"
+#include "ui/window_texts.h"
 
 #include <QSemaphore>
 #include <QSettings>

@@ -1,11 +1,11 @@
-#include "load_texts.h"
+#include "ui/load_texts.h"
 
-#include "dictionary_file.h"
-#include "message_boxes.h"
-#include "refusal.h"
-#include "russian_plural.h"
-#include "system_reasons.h"
-#include "utf8.h"
+#include "core/dictionary_file.h"
+#include "core/refusal.h"
+#include "core/utf8.h"
+#include "ui/message_boxes.h"
+#include "ui/russian_plural.h"
+#include "ui/system_reasons.h"
 
 #include <optional>
 

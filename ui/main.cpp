@@ -1,7 +1,7 @@
-#include "UMain.h"
-#include "application.h"
-#include "russian_qt.h"
-#include "thread_room.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/russian_qt.h"
+#include "ui/thread_room.h"
 
 #include <QIcon>
 

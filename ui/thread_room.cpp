@@ -1,4 +1,4 @@
-#include "thread_room.h"
+#include "ui/thread_room.h"
 
 #include <atomic>
 #include <cstdlib>

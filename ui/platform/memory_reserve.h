@@ -1,6 +1,6 @@
 #pragma once
 
-#include "thread_room.h"
+#include "ui/thread_room.h"
 
 // Memory set aside while the program runs, so that the out-of-memory box can always be built and
 // painted: with none left, building a message box fails inside fonts, painting or logging.
