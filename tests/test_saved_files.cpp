@@ -32,14 +32,14 @@ constexpr char NoPosix[] = "these rows are about POSIX links, kills and attribut
 
 const QByteArray SavedBytes = "кот\r\nток\r\n";
 
-SaveResult Save(const QString &path, const QByteArray &bytes = SavedBytes)
+[[maybe_unused]] SaveResult Save(const QString &path, const QByteArray &bytes = SavedBytes)
 {
     return SaveFile(path, [&](QIODevice &device) {
         return device.write(bytes) == bytes.size() ? SaveProblem::None : SaveProblem::WriteError;
     });
 }
 
-QStringList EntriesOf(const QString &folder)
+[[maybe_unused]] QStringList EntriesOf(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
