@@ -1,6 +1,7 @@
 #include "core/dictionary_file.h"
 
 #include "core/dictionary_parser.h"
+#include "core/parallel.h"
 #include "core/platform/file_access.h"
 
 #include <QByteArray>
@@ -336,6 +337,11 @@ public:
                 nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
+        if (const auto unchanged = PiecesUnchanged(extent, threads); unchanged != FileError::None)
+            return unchanged == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
+                                                       : Failed(FileProblem::Changed);
+        if (m_source.Stamp() != opened)
+            return Failed(FileProblem::Changed);
         DictionaryFile result;
         result.lines = std::move(*lines);
         return result;
@@ -366,6 +372,36 @@ private:
             done += got;
         }
         return done;
+    }
+
+    // The third pass, at the end: every piece still holds what the first two read, so that what
+    // is loaded is what the file held as the load ended. A writer that keeps the size and the
+    // times (through a shared mapping) could otherwise have given the first passes one state
+    // of the first pieces and another of the last. None, OutOfMemory, or ReadError for a piece
+    // that changed or could not be read.
+    FileError PiecesUnchanged(const Extent &extent, int threads)
+    {
+        const qint64 pieces = qint64(extent.hashes.size());
+        const int parts = int(std::clamp<qint64>(pieces, 1, std::max(threads, 1)));
+        std::atomic<bool> changed{false};
+        try {
+            RunParts(parts, [&](int part) {
+                QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
+                for (qint64 i = pieces * part / parts; i < pieces * (part + 1) / parts && !changed; ++i) {
+                    const qint64 start = i * DictionaryFileChunkSize;
+                    const qint64 size = std::min<qint64>(DictionaryFileChunkSize, extent.dataEnd - start);
+                    FileError error = FileError::None;
+                    QString reason;
+                    const qint64 got = ReadFully(start, buffer.data(), size, error, reason);
+                    if (got != size
+                        || PieceHash(QByteArrayView(buffer.constData(), got)) != extent.hashes[size_t(i)])
+                        changed = true;
+                }
+            });
+        } catch (const std::bad_alloc &) {
+            return FileError::OutOfMemory;
+        }
+        return changed ? FileError::ReadError : FileError::None;
     }
 
     // The first pass: checks the data, counts its lines and units, notes a line start and a

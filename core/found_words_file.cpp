@@ -114,6 +114,14 @@ SaveProblem ProblemOf(FileError error)
         return SaveProblem::FolderNotFound;
     case FileError::NoPermission:
         return SaveProblem::NoPermission;
+    case FileError::FolderNoPermission:
+        return SaveProblem::FolderNoPermission;
+    case FileError::NotOwnerInStickyFolder:
+        return SaveProblem::NotOwnerInStickyFolder;
+    case FileError::ReadOnlyFileSystem:
+        return SaveProblem::ReadOnlyFileSystem;
+    case FileError::FileTooLarge:
+        return SaveProblem::FileTooLarge;
     case FileError::IsDirectory:
         return SaveProblem::IsDirectory;
     case FileError::IsFifo:

@@ -12,6 +12,9 @@ class QIODevice;
 enum class SaveProblem {
     None,
     NoPermission,
+    FolderNoPermission, // the folder takes no new file
+    NotOwnerInStickyFolder, // only a file's owner may replace it there
+    ReadOnlyFileSystem,
     IsDirectory,
     IsFifo,
     IsDevice,
@@ -22,6 +25,7 @@ enum class SaveProblem {
     LinkLoop,
     InUse, // another program holds the file and lets no one write it
     DiskFull, // no room, no free inodes or over a quota
+    FileTooLarge, // over the limit on a file's size
     NotInCodePage, // a word has a character that Windows-1251 lacks
     OutOfMemory,
     WriteError, // see systemReason
@@ -31,7 +35,7 @@ struct SaveResult
 {
     SaveProblem problem = SaveProblem::None;
     QString path;
-    // The system's own words for a failure it reported (WriteError).
+    // The system's own words for a failure it reported (WriteError); kept for a log, never shown.
     QString systemReason;
 
     bool IsSaved() const { return problem == SaveProblem::None; }

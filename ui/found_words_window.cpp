@@ -14,6 +14,7 @@
 #include "ui/row_view.h"
 #include "ui/save_texts.h"
 #include "ui/screen_fit.h"
+#include "ui/thread_room.h"
 #include "ui/word_edit.h"
 
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -332,7 +334,7 @@ void TFoundWordsForm::BtnSaveClick()
 
 void TFoundWordsForm::Save()
 {
-    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    // Made at a save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = MakeFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
@@ -343,8 +345,10 @@ void TFoundWordsForm::Save()
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         FitFileDialogToScreen(*DiaSave);
-        m_saveFolder = DocumentsFolder();
-        m_saveType = SaveTypes().front().nameFilter;
+        if (m_saveFolder.isEmpty()) { // the first save of the run
+            m_saveFolder = DocumentsFolder();
+            m_saveType = SaveTypes().front().nameFilter;
+        }
     }
     // Never the program's own folder, which an uninstaller owns, nor wherever it was started.
     DiaSave->setDirectory(m_saveFolder);
@@ -356,6 +360,10 @@ void TFoundWordsForm::Save()
     m_saveType = DiaSave->selectedNameFilter();
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
     const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    // Gone before a byte is written, the next save makes another: its file-system model lists
+    // and watches folders on a thread of its own, which ends the program if memory runs out
+    // there while the words are written. Deleting the dialog waits for that thread to end.
+    ReleaseFileDialog(std::exchange(DiaSave, nullptr));
     const FoundWords &words = m_model->Words();
     SaveResult saved;
     // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
@@ -371,4 +379,5 @@ void TFoundWordsForm::Save()
         m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
         ShowErrorBox(this, SaveProblemMessage(saved));
+    KeepRoomForOtherThreads(); // what the dialog's thread used while the list was written
 }

@@ -22,5 +22,5 @@ SaveFormat SaveFormatAt(qsizetype place)
 QString SaveProblemMessage(const SaveResult &result)
 {
     return u"Не удалось сохранить файл «%1»: %2"_qs.arg(
-        ShortenedPath(result.path), SaveReason(result.problem, result.systemReason));
+        ShortenedPath(result.path), SaveReason(result.problem));
 }

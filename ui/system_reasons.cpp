@@ -8,6 +8,10 @@ const QString FileNotFound = QStringLiteral("файл не найден");
 const QString FolderNotFound = QStringLiteral("папка не найдена");
 const QString NoRightToRead = QStringLiteral("нет прав на чтение");
 const QString NoRightToWrite = QStringLiteral("нет прав на запись");
+const QString NoRightToWriteInFolder = QStringLiteral("нет прав на запись в папку");
+const QString NotOwnerInStickyFolder = QStringLiteral("в этой папке можно заменять только свои файлы");
+const QString ReadOnlyFileSystem = QStringLiteral("диск доступен только для чтения");
+const QString FileTooLarge = QStringLiteral("файл больше, чем позволяет система");
 const QString IsDirectory = QStringLiteral("это папка, а не файл");
 const QString IsFifo = QStringLiteral("это именованный канал, а не обычный файл");
 const QString IsDevice = QStringLiteral("это устройство, а не обычный файл");
@@ -21,17 +25,13 @@ const QString OutOfMemory = QStringLiteral("недостаточно памят�
 const QString NotInCodePage = QStringLiteral("в словах есть символы, которых нет в кодировке Windows-1251");
 const QString ReadError = QStringLiteral("ошибка чтения");
 const QString WriteError = QStringLiteral("ошибка записи");
+// What the system said that no row above names: its words may be in any language.
+const QString SystemError = QStringLiteral("система сообщила о непредвиденной ошибке");
 } // namespace Reason
-
-// «ошибка чтения (Input/output error)»: a general reason with the system's own words after it.
-QString WithSystemWords(const QString &reason, const QString &systemWords)
-{
-    return systemWords.isEmpty() ? reason : reason + u" ("_qs + systemWords + u')';
-}
 
 } // namespace
 
-QString ReadReason(FileError error, const QString &systemWords)
+QString ReadReason(FileError error)
 {
     switch (error) {
     case FileError::NotFound:
@@ -55,23 +55,35 @@ QString ReadReason(FileError error, const QString &systemWords)
     case FileError::InUse:
         return Reason::InUse;
     case FileError::ReadError:
-        return WithSystemWords(Reason::ReadError, systemWords);
+        return Reason::ReadError;
     case FileError::OutOfMemory:
         return Reason::OutOfMemory;
+    case FileError::ReadOnlyFileSystem: // reading cannot meet these but through a mistake
+    case FileError::FolderNoPermission:
+    case FileError::NotOwnerInStickyFolder:
     case FileError::None:
-    case FileError::DiskFull: // writing only
+    case FileError::DiskFull:
+    case FileError::FileTooLarge:
     case FileError::WriteError:
     case FileError::Other:
         break;
     }
-    return systemWords;
+    return Reason::SystemError;
 }
 
-QString SaveReason(SaveProblem problem, const QString &systemWords)
+QString SaveReason(SaveProblem problem)
 {
     switch (problem) {
     case SaveProblem::NoPermission:
         return Reason::NoRightToWrite;
+    case SaveProblem::FolderNoPermission:
+        return Reason::NoRightToWriteInFolder;
+    case SaveProblem::NotOwnerInStickyFolder:
+        return Reason::NotOwnerInStickyFolder;
+    case SaveProblem::ReadOnlyFileSystem:
+        return Reason::ReadOnlyFileSystem;
+    case SaveProblem::FileTooLarge:
+        return Reason::FileTooLarge;
     case SaveProblem::IsDirectory:
         return Reason::IsDirectory;
     case SaveProblem::IsFifo:
@@ -97,9 +109,9 @@ QString SaveReason(SaveProblem problem, const QString &systemWords)
     case SaveProblem::NotInCodePage:
         return Reason::NotInCodePage;
     case SaveProblem::WriteError:
-        return WithSystemWords(Reason::WriteError, systemWords);
+        return Reason::WriteError;
     case SaveProblem::None:
         break;
     }
-    return systemWords;
+    return Reason::SystemError;
 }

@@ -10,8 +10,9 @@
 // failure both can meet reads the same in both. A failure a platform newly tells of gets a
 // FileError (or SaveProblem) value and a row in that table.
 
-// Why a file could not be opened or read; for ReadError and Other with the system's own words.
-QString ReadReason(FileError error, const QString &systemWords);
+// Why a file could not be opened or read. Never the system's own words, which may be in any
+// language: what no row names gets a neutral text.
+QString ReadReason(FileError error);
 
-// Why the found words could not be saved; for WriteError with the system's own words.
-QString SaveReason(SaveProblem problem, const QString &systemWords);
+// Why the found words could not be saved, likewise in the program's words alone.
+QString SaveReason(SaveProblem problem);
