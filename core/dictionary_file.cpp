@@ -2,6 +2,7 @@
 
 #include "core/dictionary_parser.h"
 #include "core/parallel.h"
+#include "core/line_store_builder.h"
 #include "core/platform/file_access.h"
 
 #include <QByteArray>

@@ -1,9 +1,11 @@
 #include "core/dictionary_file.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/system_reasons.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,26 @@ private slots:
         file.path = u"/д/с.txt"_qs;
         file.systemReason = u"Input/output error"_qs;
         QCOMPARE(FileProblemMessage(file), message);
+    }
+
+    // One table for reading and saving: every failure has its words either way, the same both
+    // ways except the right that is missing, and never a word of the system's, which may be in
+    // any language.
+    void everyFileErrorHasAReasonBothWays()
+    {
+        static const QRegularExpression latin(u"[A-Za-z]"_qs);
+        // Every value after None, up to the last one, NotInCodePage.
+        for (int e = int(FileError::NotFound); e <= int(FileError::NotInCodePage); ++e) {
+            const FileError error = FileError(e);
+            const QString reading = FileReason(error, FileUse::Reading);
+            const QString writing = FileReason(error, FileUse::Writing);
+            const QByteArray where = "FileError " + QByteArray::number(e);
+            QVERIFY2(!reading.isEmpty() && !writing.isEmpty(), where.constData());
+            QVERIFY2((reading == writing) == (error != FileError::NoPermission), where.constData());
+            // The code page's own name is the one Latin word a reason may hold.
+            const auto ownWords = [](QString reason) { return reason.remove(u"Windows-1251"_qs); };
+            QVERIFY2(!ownWords(reading).contains(latin) && !ownWords(writing).contains(latin), where.constData());
+        }
     }
 
     void longPathIsShortenedInTheMiddle()

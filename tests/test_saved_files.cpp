@@ -35,7 +35,7 @@ const QByteArray SavedBytes = "кот\r\nток\r\n";
 [[maybe_unused]] SaveResult Save(const QString &path, const QByteArray &bytes = SavedBytes)
 {
     return SaveFile(path, [&](QIODevice &device) {
-        return device.write(bytes) == bytes.size() ? SaveProblem::None : SaveProblem::WriteError;
+        return device.write(bytes) == bytes.size() ? FileError::None : FileError::WriteError;
     });
 }
 
@@ -112,30 +112,30 @@ private slots:
             << QStringList{u"folder data/docs"_qs, u"folder data/archive"_qs, u"folder archive"_qs,
                    u"file data/archive/current.txt"_qs, u"file archive/current.txt"_qs,
                    u"link docs -> data/docs"_qs, u"link data/docs/current.txt -> ../archive/current.txt"_qs}
-            << u"docs/current.txt"_qs << u"data/archive/current.txt"_qs << int(SaveProblem::None);
+            << u"docs/current.txt"_qs << u"data/archive/current.txt"_qs << int(FileError::None);
         QTest::newRow("a folder link inside a link's target")
             << QStringList{u"folder a/b"_qs, u"folder c"_qs, u"file c/list.txt"_qs, u"file list.txt"_qs,
                    u"link up -> a/b"_qs, u"link here.txt -> up/../../c/list.txt"_qs}
-            << u"here.txt"_qs << u"c/list.txt"_qs << int(SaveProblem::None);
+            << u"here.txt"_qs << u"c/list.txt"_qs << int(FileError::None);
         QTest::newRow("dangling: the file it names is made there")
             << QStringList{u"folder sub"_qs, u"link new.txt -> sub/made.txt"_qs} << u"new.txt"_qs
-            << u"sub/made.txt"_qs << int(SaveProblem::None);
+            << u"sub/made.txt"_qs << int(FileError::None);
         QTest::newRow("dangling through a missing folder and ..")
             << QStringList{u"link new.txt -> nowhere/../made"_qs} << u"new.txt"_qs << QString()
-            << int(SaveProblem::FolderNotFound);
+            << int(FileError::FolderNotFound);
         QTest::newRow("dangling, relative to a linked folder")
             << QStringList{u"folder real/inner"_qs, u"link short -> real/inner"_qs,
                    u"link real/inner/new.txt -> ../made.txt"_qs}
-            << u"short/new.txt"_qs << u"real/made.txt"_qs << int(SaveProblem::None);
+            << u"short/new.txt"_qs << u"real/made.txt"_qs << int(FileError::None);
         QTest::newRow("a chain of three") << QStringList{u"folder x"_qs, u"file end.txt"_qs,
             u"link one -> x/two"_qs, u"link x/two -> ../three"_qs, u"link three -> end.txt"_qs}
-                                          << u"one"_qs << u"end.txt"_qs << int(SaveProblem::None);
+                                          << u"one"_qs << u"end.txt"_qs << int(FileError::None);
         QTest::newRow("a loop") << QStringList{u"link a -> b"_qs, u"link b -> a"_qs} << u"a"_qs << QString()
-                                << int(SaveProblem::LinkLoop);
+                                << int(FileError::LinkLoop);
         QTest::newRow("a link to itself")
-            << QStringList{u"link self -> self"_qs} << u"self"_qs << QString() << int(SaveProblem::LinkLoop);
+            << QStringList{u"link self -> self"_qs} << u"self"_qs << QString() << int(FileError::LinkLoop);
         QTest::newRow("no link") << QStringList{u"file plain.txt"_qs} << u"plain.txt"_qs << u"plain.txt"_qs
-                                 << int(SaveProblem::None);
+                                 << int(FileError::None);
     }
 
     void linksLeadWhereTheSystemLeads()
@@ -297,25 +297,25 @@ private slots:
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("reason");
         QTest::newRow("a writable file in a folder that is not")
-            << u"folder not writable"_qs << int(SaveProblem::FolderNoPermission)
+            << u"folder not writable"_qs << int(FileError::FolderNoPermission)
             << u"нет прав на запись в папку"_qs;
         QTest::newRow("a new file in a folder that is not writable")
-            << u"new in folder not writable"_qs << int(SaveProblem::FolderNoPermission)
+            << u"new in folder not writable"_qs << int(FileError::FolderNoPermission)
             << u"нет прав на запись в папку"_qs;
         QTest::newRow("a file that is not writable")
-            << u"file not writable"_qs << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+            << u"file not writable"_qs << int(FileError::NoPermission) << u"нет прав на запись"_qs;
         QTest::newRow("another's file in a sticky folder")
-            << u"sticky"_qs << int(SaveProblem::NotOwnerInStickyFolder)
+            << u"sticky"_qs << int(FileError::NotOwnerInStickyFolder)
             << u"в этой папке можно заменять только свои файлы"_qs;
         QTest::newRow("a read-only file system")
-            << u"read-only mount"_qs << int(SaveProblem::ReadOnlyFileSystem)
+            << u"read-only mount"_qs << int(FileError::ReadOnlyFileSystem)
             << u"диск доступен только для чтения"_qs;
         QTest::newRow("a file of /proc")
-            << u"/proc/self/comm"_qs << int(SaveProblem::NotRegularFile) << u"это не обычный файл"_qs;
+            << u"/proc/self/comm"_qs << int(FileError::NotRegularFile) << u"это не обычный файл"_qs;
         QTest::newRow("a link to a pipe's end")
-            << u"pipe"_qs << int(SaveProblem::IsFifo) << u"это именованный канал, а не обычный файл"_qs;
+            << u"pipe"_qs << int(FileError::IsFifo) << u"это именованный канал, а не обычный файл"_qs;
         QTest::newRow("over the limit on a file's size")
-            << u"size limit"_qs << int(SaveProblem::FileTooLarge) << u"файл больше, чем позволяет система"_qs;
+            << u"size limit"_qs << int(FileError::FileTooLarge) << u"файл больше, чем позволяет система"_qs;
     }
 
     void reasonsTellTheTruth()
@@ -394,7 +394,7 @@ private slots:
             result = Save(path);
         }
         QCOMPARE(int(result.problem), problem);
-        QCOMPARE(SaveProblemMessage(result), u"Не удалось сохранить файл «%1»: %2"_qs.arg(path, reason));
+        QCOMPARE(SaveFailedMessage(result), u"Не удалось сохранить файл «%1»: %2"_qs.arg(path, reason));
         if (ownFile)
             QCOMPARE(ReadAll(path), old);
         QCOMPARE(EntriesOf(folder), before);

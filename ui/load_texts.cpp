@@ -3,9 +3,12 @@
 #include "core/dictionary_file.h"
 #include "core/refusal.h"
 #include "core/utf8.h"
+#include "ui/dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/russian_plural.h"
 #include "ui/system_reasons.h"
+
+#include <QMessageBox>
 
 #include <optional>
 
@@ -15,9 +18,9 @@ QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return ReadReason(file.fileError);
+        return FileReason(file.fileError, FileUse::Reading);
     case FileProblem::OutOfMemory:
-        return ReadReason(FileError::OutOfMemory);
+        return FileReason(FileError::OutOfMemory, FileUse::Reading);
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
@@ -156,4 +159,25 @@ QString ReadingQuestion(const RefusalReading &reading)
     if (reading.lfLines)
         return u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
     return {};
+}
+
+bool ConfirmLoad(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), LoadText::ConfirmLoad,
+        QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    CentreOnScreen(&box);
+    return Dialogs::Exec(box) == QMessageBox::Ok;
+}
+
+void ShowInvalidFile(QWidget *parent, const QString &details)
+{
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Ошибка"), LoadText::InvalidFile, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    CentreOnScreen(&box);
+    Dialogs::Exec(box);
 }

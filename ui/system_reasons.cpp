@@ -31,13 +31,23 @@ const QString SystemError = QStringLiteral("система сообщила о �
 
 } // namespace
 
-QString ReadReason(FileError error)
+QString FileReason(FileError error, FileUse use)
 {
     switch (error) {
     case FileError::NotFound:
         return Reason::FileNotFound;
+    case FileError::FolderNotFound:
+        return Reason::FolderNotFound;
     case FileError::NoPermission:
-        return Reason::NoRightToRead;
+        return use == FileUse::Reading ? Reason::NoRightToRead : Reason::NoRightToWrite;
+    case FileError::FolderNoPermission:
+        return Reason::NoRightToWriteInFolder;
+    case FileError::NotOwnerInStickyFolder:
+        return Reason::NotOwnerInStickyFolder;
+    case FileError::ReadOnlyFileSystem:
+        return Reason::ReadOnlyFileSystem;
+    case FileError::FileTooLarge:
+        return Reason::FileTooLarge;
     case FileError::IsDirectory:
         return Reason::IsDirectory;
     case FileError::IsFifo:
@@ -54,63 +64,18 @@ QString ReadReason(FileError error)
         return Reason::NameTooLong;
     case FileError::InUse:
         return Reason::InUse;
-    case FileError::ReadError:
-        return Reason::ReadError;
+    case FileError::DiskFull:
+        return Reason::DiskFull;
     case FileError::OutOfMemory:
         return Reason::OutOfMemory;
-    case FileError::ReadOnlyFileSystem: // reading cannot meet these but through a mistake
-    case FileError::FolderNoPermission:
-    case FileError::NotOwnerInStickyFolder:
-    case FileError::None:
-    case FileError::DiskFull:
-    case FileError::FileTooLarge:
-    case FileError::WriteError:
-    case FileError::Other:
-        break;
-    }
-    return Reason::SystemError;
-}
-
-QString SaveReason(SaveProblem problem)
-{
-    switch (problem) {
-    case SaveProblem::NoPermission:
-        return Reason::NoRightToWrite;
-    case SaveProblem::FolderNoPermission:
-        return Reason::NoRightToWriteInFolder;
-    case SaveProblem::NotOwnerInStickyFolder:
-        return Reason::NotOwnerInStickyFolder;
-    case SaveProblem::ReadOnlyFileSystem:
-        return Reason::ReadOnlyFileSystem;
-    case SaveProblem::FileTooLarge:
-        return Reason::FileTooLarge;
-    case SaveProblem::IsDirectory:
-        return Reason::IsDirectory;
-    case SaveProblem::IsFifo:
-        return Reason::IsFifo;
-    case SaveProblem::IsDevice:
-        return Reason::IsDevice;
-    case SaveProblem::IsSocket:
-        return Reason::IsSocket;
-    case SaveProblem::NotRegularFile:
-        return Reason::NotRegularFile;
-    case SaveProblem::LinkLoop:
-        return Reason::LinkLoop;
-    case SaveProblem::OutOfMemory:
-        return Reason::OutOfMemory;
-    case SaveProblem::FolderNotFound:
-        return Reason::FolderNotFound;
-    case SaveProblem::NameTooLong:
-        return Reason::NameTooLong;
-    case SaveProblem::InUse:
-        return Reason::InUse;
-    case SaveProblem::DiskFull:
-        return Reason::DiskFull;
-    case SaveProblem::NotInCodePage:
+    case FileError::NotInCodePage:
         return Reason::NotInCodePage;
-    case SaveProblem::WriteError:
+    case FileError::ReadError:
+        return Reason::ReadError;
+    case FileError::WriteError:
         return Reason::WriteError;
-    case SaveProblem::None:
+    case FileError::None:
+    case FileError::Other:
         break;
     }
     return Reason::SystemError;

@@ -29,6 +29,9 @@ enum class FileError {
     FileTooLarge, // over the limit on a file's size (the process's or the file system's)
     WriteError, // see the system's reason
     Other, // see the system's reason
+    // Only a save meets these.
+    FolderNotFound, // the folder a new file was to go in
+    NotInCodePage, // a word has a character that Windows-1251 lacks
 };
 
 // What tells one state of a file from another: which file it is, its size and when it was last
