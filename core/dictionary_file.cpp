@@ -1,8 +1,8 @@
 #include "core/dictionary_file.h"
 
 #include "core/dictionary_parser.h"
-#include "core/parallel.h"
 #include "core/line_store_builder.h"
+#include "core/parallel.h"
 #include "core/platform/file_access.h"
 
 #include <QByteArray>
@@ -498,38 +498,36 @@ private:
     }
 
     // The second pass: every range into its part of the store, the first one on this thread,
-    // which reports the progress of all. Every thread started is joined, whatever happens.
+    // which reports the progress of all. The parts' threads (reused on Windows, where starting one
+    // is dear) are waited for, whatever happens.
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
+        const auto read = [&](size_t k) {
+            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+        };
         std::atomic<int> running{0};
-        std::vector<std::thread> threads;
-        try {
-            threads.reserve(ranges.size() - 1);
-            for (size_t k = 1; k < ranges.size(); ++k) {
+        size_t next = 1;
+        {
+            PartThreads threads;
+            for (; next < ranges.size(); ++next) {
                 ++running;
-                try {
-                    threads.emplace_back([&, k] {
-                        results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+                if (!threads.Start([&read, &running, k = next] {
+                        read(k);
                         --running;
-                    });
-                } catch (...) {
+                    })) {
                     --running;
-                    throw;
+                    break; // no more threads to be had (or no memory for one): this one reads the rest
                 }
             }
-        } catch (const std::exception &) {
-            // No more threads to be had (or no memory for one): this one reads the rest below.
+            read(0);
+            for (size_t k = next; k < ranges.size(); ++k)
+                read(k);
+            while (running > 0) {
+                ReportReading();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
-        results[0] = ReadRange(ranges[0], 0, builder.Writer(0));
-        for (size_t k = threads.size() + 1; k < ranges.size(); ++k)
-            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
-        while (running > 0) {
-            ReportReading();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        for (std::thread &thread : threads)
-            thread.join();
         return results;
     }
 
