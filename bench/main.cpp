@@ -8,10 +8,14 @@
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
+//   slovar-bench --accessibility RUNS [LINES]   the window with a screen reader listening and
+//                                       without, alternating (1,600,000 lines unless told)
 
+#include "accessibility_trials.h"
 #include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
+#include "read_steps.h"
 #include "trials.h"
 #include "view_trials.h"
 
@@ -182,6 +186,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         for (int run = 0; run < runs; ++run) {
             RunChild({u"--yardstick"_qs, size.path}, size.results);
             RunChild({u"--core"_qs, size.path}, size.results);
+            RunChild({u"--steps"_qs, size.path}, size.results);
             if (!coreOnly)
                 RunChild({u"--window"_qs, size.path}, size.results);
             RunChild({u"--repeated"_qs, size.repeatedPath}, size.results);
@@ -206,6 +211,10 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         u"≤ 2.5×, 16 MB; ≤ 3×"_qs, {{sixteenMb, 2.5}, {largest, 3}}});
     rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"progress_gap"_qs), 1, u"≤ 15"_qs,
         {{sixteenMb, 15}, {largest, 15}}});
+    rows.push_back({u"read's steps: the file into fresh memory"_qs, Of(u"step_file"_qs), 1});
+    rows.push_back({u"  4 B fresh memory a byte, prepared"_qs, Of(u"step_fresh1"_qs), 1});
+    rows.push_back({u"  the same split over two threads"_qs, Of(u"step_fresh2"_qs), 1});
+    rows.push_back({u"  a thread started and joined, µs"_qs, Of(u"step_thread_us"_qs), 1});
     rows.push_back({u"  progress within one point, longest, ms"_qs, Of(u"progress_standstill"_qs), 0});
     rows.push_back({u"    ÷ the most allowed (0.5 s or 2 %)"_qs, Of(u"progress_standstill_allowed"_qs), 2,
         u"≤ 1×"_qs, {{0, 1}}});
@@ -320,7 +329,11 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         }
         std::printf("%s\n", qUtf8Printable(line));
     }
-    return coreOnly ? 0 : RunViewTable(runs);
+    if (coreOnly)
+        return 0;
+    if (const int failed = RunViewTable(runs))
+        return failed;
+    return RunAccessibilityTable(std::max(runs, 5), sixteenMb);
 }
 
 } // namespace
@@ -335,6 +348,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
     }
+    if (mode == u"--steps")
+        return RunReadStepsTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--yardstick")
         return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")
@@ -349,6 +364,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         const QStringList only = argc >= 4 ? QString::fromLocal8Bit(argv[3]).split(u',') : QStringList();
         return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()), only);
+    }
+    if (mode == u"--accessibility-trial" && argc >= 4)
+        return RunAccessibilityTrial(
+            argc, argv, QByteArray(argv[2]) == "on", QString::fromLocal8Bit(argv[3]));
+    if (mode == u"--accessibility") {
+        QCoreApplication app(argc, argv);
+        return RunAccessibilityTable(
+            std::max(1, QByteArray(argv[2]).toInt()), argc >= 4 ? QByteArray(argv[3]).toLongLong() : 1600000);
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());

@@ -117,6 +117,10 @@ FileError SaveErrorOf(FileError error)
         return FileError::WriteError;
     case FileError::None:
     case FileError::NoPermission:
+    case FileError::FolderNoPermission:
+    case FileError::NotOwnerInStickyFolder:
+    case FileError::ReadOnlyFileSystem:
+    case FileError::FileTooLarge:
     case FileError::IsDirectory:
     case FileError::IsFifo:
     case FileError::IsDevice:

@@ -16,7 +16,7 @@ struct SaveResult
 {
     FileError problem = FileError::None;
     QString path;
-    // The system's own words for a failure it reported (WriteError).
+    // The system's own words for a failure it reported (WriteError); kept for a log, never shown.
     QString systemReason;
 
     bool IsSaved() const { return problem == FileError::None; }

@@ -408,8 +408,15 @@ private slots:
                                         << u"недостаточно места на диске"_qs;
         QTest::newRow("a 250-byte name on a full disk")
             << u"full disk"_qs << longName << int(FileError::DiskFull) << u"недостаточно места на диске"_qs;
+#ifdef Q_OS_WIN
+        const bool mountsReadOnly = false;
+#else
+        const bool mountsReadOnly = ::geteuid() == 0; // root writes in any folder: it gets a read-only disk
+#endif
         QTest::newRow("a 250-byte name in a read-only folder")
-            << u"read-only"_qs << longName << int(FileError::NoPermission) << u"нет прав на запись"_qs;
+            << u"read-only"_qs << longName
+            << int(mountsReadOnly ? FileError::ReadOnlyFileSystem : FileError::FolderNoPermission)
+            << (mountsReadOnly ? u"диск доступен только для чтения"_qs : u"нет прав на запись в папку"_qs);
         QTest::newRow("a 250-byte name") << u""_qs << longName << int(FileError::None) << QString();
         QTest::newRow("a 256-byte name") << u""_qs << QString(252, u'a') + u".txt"_qs
                                          << int(FileError::NameTooLong) << u"слишком длинное имя файла"_qs;

@@ -123,23 +123,33 @@ private slots:
     {
         QTest::addColumn<bool>("mapped"); // a file through a shared mapping, or bytes in memory
         QTest::addColumn<int>("threads");
-        QTest::newRow("bytes in memory, one thread") << false << 1;
-        QTest::newRow("bytes in memory, two threads") << false << 2;
-        QTest::newRow("a file through a shared mapping, one thread") << true << 1;
-        QTest::newRow("a file through a shared mapping, two threads") << true << 2;
+        // The last pieces once the second pass has read its first piece, or the first piece
+        // once it has read its last: the first passes then agree on what they read, and only a
+        // look at the end sees that the file holds something else.
+        QTest::addColumn<bool>("firstPiece");
+        for (const bool firstPiece : {false, true}) {
+            const char *what = firstPiece ? "the first piece last" : "the last pieces";
+            QTest::addRow("bytes in memory, one thread, %s", what) << false << 1 << firstPiece;
+            QTest::addRow("bytes in memory, two threads, %s", what) << false << 2 << firstPiece;
+            QTest::addRow("a file through a shared mapping, one thread, %s", what) << true << 1 << firstPiece;
+            QTest::addRow("a file through a shared mapping, two threads, %s", what)
+                << true << 2 << firstPiece;
+        }
     }
     void writerThatKeepsTheTimes()
     {
         QFETCH(bool, mapped);
         QFETCH(int, threads);
+        QFETCH(bool, firstPiece);
         const QByteArray before = MultiChunkDictionary().Bytes();
         const QByteArray after = OtherLetters(before);
-        // The last pieces change once the second pass has read its first piece.
-        const qsizetype from = 3 * DictionaryFileChunkSize;
+        const qsizetype from = firstPiece ? 0 : 3 * DictionaryFileChunkSize;
+        const qsizetype to = firstPiece ? DictionaryFileChunkSize : after.size();
+        const qint64 lastPiece = (before.size() - 1) / DictionaryFileChunkSize * DictionaryFileChunkSize;
         QByteArray bytes = before; // changed in place: the same size, no time
         bytes.detach();
         char *target = bytes.data();
-        const TemporaryFolder dir;
+        QTemporaryDir dir;
         const QString path = dir.filePath(u"словарь.txt"_qs);
         // QFile maps the file shared on every system: the reader's own handle sees the writes.
         QFile mappedFile(path);
@@ -163,10 +173,12 @@ private slots:
         bool changed = false;
         ReadOptions options;
         options.threads = threads;
-        options.pieceRead = [&](qint64) {
+        options.pieceRead = [&](qint64 offset) {
             const std::lock_guard lock(mutex);
+            if (firstPiece && offset != lastPiece)
+                return;
             if (!changed)
-                std::memcpy(target + from, after.constData() + from, size_t(after.size() - from));
+                std::memcpy(target + from, after.constData() + from, size_t(to - from));
             changed = true;
         };
         const DictionaryFile read
@@ -174,15 +186,10 @@ private slots:
         QVERIFY(changed);
         if (mapped && times() != stamped)
             qWarning("the system changed the file's times: they alone tell the change here");
-        // One thread reads the changed pieces after the change. Two may have read them before
-        // it, and then have the data as it was throughout.
-        if (threads == 1 || read.problem == FileProblem::Changed) {
-            QCOMPARE(read.problem, FileProblem::Changed);
-            QCOMPARE(read.lines.Count(), 0);
-        } else {
-            QCOMPARE(read.problem, FileProblem::None);
-            QCOMPARE(LinesOf(read.lines), MultiChunkDictionary().Lines());
-        }
+        // Whichever pass meets the change, the end of the read does: no state of the data but the
+        // one it holds as the read ends is ever taken.
+        QCOMPARE(read.problem, FileProblem::Changed);
+        QCOMPARE(read.lines.Count(), 0);
     }
     // Files a user has: named in Russian, deep in folders past the old 260-character limit of
     // Windows paths, marked read-only, or open in another program that writes to it.
@@ -252,6 +259,10 @@ private slots:
         QTest::newRow("loop of links") << u"loop"_qs << posixOr(FileError::LinkLoop, FileError::NotFound);
         QTest::newRow("name too long")
             << u"long name"_qs << posixOr(FileError::NameTooLong, FileError::NotFound);
+#if !defined(Q_OS_WIN) && !defined(SLOVAR_PORTABLE_PLATFORM)
+        // A file of the kernel's says it is empty, then reads as text: no file a dictionary is in.
+        QTest::newRow("a file of /proc") << u"/proc/self/status"_qs << FileError::NotRegularFile;
+#endif
 #ifdef Q_OS_WIN
         QTest::newRow("the NUL device") << u"nul"_qs << FileError::IsDevice;
         QTest::newRow("held by a program that lets no one in") << u"held"_qs << FileError::InUse;
@@ -296,7 +307,7 @@ private slots:
             path = dir.filePath(u"socket"_qs);
             socket = std::make_unique<PlatformFiles::BoundSocket>(path);
             QVERIFY(socket->IsBound());
-        } else if (kind.startsWith(u"/dev/")) {
+        } else if (kind.startsWith(u"/dev/") || kind.startsWith(u"/proc/")) {
             path = kind;
 #ifdef Q_OS_WIN
         } else if (kind == u"nul") {

@@ -2,15 +2,19 @@
 
 #include "core/found_words_file.h"
 #include "core/words.h"
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
+#include "ui/file_dialogs.h"
 #include "ui/found_words_model.h"
 #include "ui/found_words_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/platform/file_dialog_lifetime.h"
 #include "ui/row_view.h"
 #include "ui/save_texts.h"
 #include "ui/screen_fit.h"
+#include "ui/thread_room.h"
 #include "ui/word_edit.h"
 
 #include <QApplication>
@@ -27,6 +31,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -103,10 +108,17 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    CentreBoxesOnWindow(this); // a failed save is told where «Сохранить…» was pressed
+    InstallAccessibleInterfaces();
     CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+}
+
+TFoundWordsForm::~TFoundWordsForm()
+{
+    ReleaseFileDialog(DiaSave);
 }
 
 void TFoundWordsForm::CreateControls()
@@ -200,6 +212,7 @@ void TFoundWordsForm::CreateControls()
     connect(MemFound, &QAbstractItemView::activated, this, &TFoundWordsForm::MemFoundActivated);
     connect(BtnCopy, &QPushButton::clicked, this, &TFoundWordsForm::BtnCopyClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFoundWordsForm::BtnSaveClick);
+    NameFoundWordsControls(*this);
 }
 
 void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
@@ -321,9 +334,9 @@ void TFoundWordsForm::BtnSaveClick()
 
 void TFoundWordsForm::Save()
 {
-    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    // Made at a save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
-        DiaSave = new QFileDialog(this);
+        DiaSave = MakeFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
         DiaSave->setAcceptMode(QFileDialog::AcceptSave);
         QStringList filters;
@@ -332,19 +345,31 @@ void TFoundWordsForm::Save()
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         FitFileDialogToScreen(*DiaSave);
+        if (m_saveFolder.isEmpty()) { // the first save of the run
+            m_saveFolder = DocumentsFolder();
+            m_saveType = SaveTypes().front().nameFilter;
+        }
     }
-    DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
+    // Never the program's own folder, which an uninstaller owns, nor wherever it was started.
+    DiaSave->setDirectory(m_saveFolder);
+    DiaSave->selectNameFilter(m_saveType);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
     const QString path = Dialogs::ChooseFile(*DiaSave);
     if (path.isEmpty())
         return;
+    m_saveType = DiaSave->selectedNameFilter();
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
     const SaveType &type = SaveTypeAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    // Gone before a byte is written, the next save makes another: its file-system model lists
+    // and watches folders on a thread of its own, which ends the program if memory runs out
+    // there while the words are written. Deleting the dialog waits for that thread to end.
+    ReleaseFileDialog(std::exchange(DiaSave, nullptr));
     const FoundWords &words = m_model->Words();
     // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
     const SaveResult saved = SaveFile(path, [&](QIODevice &device) { return type.write(device, words); });
     if (saved.IsSaved())
-        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+        m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
         ShowErrorBox(this, SaveFailedMessage(saved));
+    KeepRoomForOtherThreads(); // what the dialog's thread used while the list was written
 }

@@ -2,6 +2,7 @@
 
 #include "core/dictionary_file.h"
 #include "core/refusal.h"
+#include "core/utf8.h"
 #include "ui/dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/russian_plural.h"
@@ -17,9 +18,9 @@ QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return FileReason(file.fileError, FileUse::Reading, file.systemReason);
+        return FileReason(file.fileError, FileUse::Reading);
     case FileProblem::OutOfMemory:
-        return FileReason(FileError::OutOfMemory, FileUse::Reading, {});
+        return FileReason(FileError::OutOfMemory, FileUse::Reading);
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
@@ -90,6 +91,28 @@ QString CharacterInWords(char32_t c)
     return u"«%1» (%2)"_qs.arg(text, code);
 }
 
+// Why the bytes from `byte` on are no UTF-8 character.
+QString Utf8FaultInWords(const QString &byte, const Utf8Fault &fault)
+{
+    switch (fault.kind) {
+    case Utf8FaultKind::Truncated:
+        return u"байт 0x%1, с которого начинается оборванный символ UTF-8"_qs.arg(byte);
+    case Utf8FaultKind::Overlong:
+        return u"байт 0x%1, с которого начинается символ UTF-8, записанный лишними байтами"_qs.arg(byte);
+    case Utf8FaultKind::Surrogate:
+        return u"байт 0x%1, с которого начинается суррогатный код %2, недопустимый в UTF-8"_qs.arg(
+            byte, CodeOf(fault.value));
+    case Utf8FaultKind::OutOfRange:
+        return fault.value == 0 ? u"байт 0x%1, с которого начинается код за пределами Юникода"_qs.arg(byte)
+                                : u"байт 0x%1, с которого начинается код %2 за пределами Юникода"_qs.arg(
+                                    byte, CodeOf(fault.value));
+    case Utf8FaultKind::None:
+    case Utf8FaultKind::NotALead:
+        break;
+    }
+    return u"байт 0x%1, с которого не начинается символ UTF-8"_qs.arg(byte);
+}
+
 // What the refused character is, in words; a byte the encoding lacks by its value. Where the
 // line is UTF-8, the UTF-8 character the file holds there.
 QString RefusedCharacterInWords(const InvalidByte &invalid, const RefusalReading &refusal)
@@ -97,9 +120,10 @@ QString RefusedCharacterInWords(const InvalidByte &invalid, const RefusalReading
     if (refusal.utf8Character)
         return CharacterInWords(*refusal.utf8Character);
     if (!invalid.decodable) {
-        return (invalid.format.utf8 ? u"байт 0x%1, с которого не начинается символ UTF-8"_qs
-                                    : u"байт 0x%1, которого нет в кодировке Windows-1251"_qs)
-            .arg(QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper());
+        const QString byte = QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper();
+        if (!invalid.format.utf8)
+            return u"байт 0x%1, которого нет в кодировке Windows-1251"_qs.arg(byte);
+        return Utf8FaultInWords(byte, FaultOfUtf8(invalid.following));
     }
     return CharacterInWords(invalid.character);
 }

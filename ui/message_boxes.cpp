@@ -9,9 +9,16 @@
 #include <QMessageBox>
 #include <QScreen>
 
+namespace {
+constexpr char CentredOnWindow[] = "slovarBoxesCentredOnWindow";
+} // namespace
+
 void CentreOnScreen(QWidget *dialog)
 {
     QWidget *parent = dialog->parentWidget();
+    // A dialog not moved is centred on its parent's window as it shows, at its final size.
+    if (parent && parent->window()->property(CentredOnWindow).toBool())
+        return;
     QScreen *screen = parent ? parent->screen() : QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -32,6 +39,11 @@ void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 }
 
 } // namespace
+
+void CentreBoxesOnWindow(QWidget *window)
+{
+    window->setProperty(CentredOnWindow, true);
+}
 
 QString ApplicationTitle(const QString &executablePath)
 {

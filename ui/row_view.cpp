@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -74,6 +75,47 @@ RowView::RowView(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new RowDelegate(this));
+}
+
+namespace {
+RowView::Watcher watcher;
+} // namespace
+
+void RowView::SetWatcher(const Watcher &newWatcher)
+{
+    watcher = newWatcher;
+}
+
+void RowView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    if (watcher.modelSet)
+        watcher.modelSet(this, model);
+}
+
+void RowView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (watcher.currentMoved)
+        watcher.currentMoved(this);
+}
+
+void RowView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    const auto firstRow = [](const QItemSelection &selection) {
+        return selection.isEmpty() ? -1 : selection.constFirst().top();
+    };
+    if (watcher.selectionChanged)
+        watcher.selectionChanged(this, firstRow(selected), firstRow(deselected));
+}
+
+void RowView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // After the view's own focus is told, which comes once this returns: then its current row.
+    if (watcher.currentMoved)
+        QTimer::singleShot(0, this, [this] { watcher.currentMoved(this); });
 }
 
 void RowView::SetRowDelegate(RowDelegate *delegate)

@@ -24,6 +24,16 @@ class RowView : public QListView
 public:
     explicit RowView(QWidget *parent = nullptr);
 
+    // Who is told when a view's model, current row or selection changes: the screen reader's
+    // side sets it once, so that the view needs to know nothing of it.
+    struct Watcher
+    {
+        void (*modelSet)(RowView *view, QAbstractItemModel *model) = nullptr;
+        void (*currentMoved)(RowView *view) = nullptr;
+        void (*selectionChanged)(RowView *view, int selected, int deselected) = nullptr;
+    };
+    static void SetWatcher(const Watcher &watcher);
+
     // Paints the rows with `delegate`, a RowDelegate of their own look, in place of the plain one.
     void SetRowDelegate(RowDelegate *delegate);
 
@@ -40,6 +50,8 @@ public:
 
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
+    // The rows of `model` are followed for a screen reader too.
+    void setModel(QAbstractItemModel *model) override;
 
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
@@ -47,6 +59,12 @@ public:
     void doItemsLayout() override;
 
 protected:
+    // QListView's own accessibility updates list every selected index (a million after Ctrl+A)
+    // and ask its item layout, which this view skips, for a row's place: AccessibleRows tells a
+    // screen reader instead.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void paintEvent(QPaintEvent *event) override;

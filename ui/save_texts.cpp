@@ -34,5 +34,5 @@ const SaveType &SaveTypeAt(qsizetype place)
 QString SaveFailedMessage(const SaveResult &result)
 {
     return u"Не удалось сохранить файл «%1»: %2"_qs.arg(
-        ShortenedPath(result.path), FileReason(result.problem, FileUse::Writing, result.systemReason));
+        ShortenedPath(result.path), FileReason(result.problem, FileUse::Writing));
 }

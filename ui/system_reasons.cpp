@@ -8,6 +8,10 @@ const QString FileNotFound = QStringLiteral("файл не найден");
 const QString FolderNotFound = QStringLiteral("папка не найдена");
 const QString NoRightToRead = QStringLiteral("нет прав на чтение");
 const QString NoRightToWrite = QStringLiteral("нет прав на запись");
+const QString NoRightToWriteInFolder = QStringLiteral("нет прав на запись в папку");
+const QString NotOwnerInStickyFolder = QStringLiteral("в этой папке можно заменять только свои файлы");
+const QString ReadOnlyFileSystem = QStringLiteral("диск доступен только для чтения");
+const QString FileTooLarge = QStringLiteral("файл больше, чем позволяет система");
 const QString IsDirectory = QStringLiteral("это папка, а не файл");
 const QString IsFifo = QStringLiteral("это именованный канал, а не обычный файл");
 const QString IsDevice = QStringLiteral("это устройство, а не обычный файл");
@@ -21,17 +25,13 @@ const QString OutOfMemory = QStringLiteral("недостаточно памят�
 const QString NotInCodePage = QStringLiteral("в словах есть символы, которых нет в кодировке Windows-1251");
 const QString ReadError = QStringLiteral("ошибка чтения");
 const QString WriteError = QStringLiteral("ошибка записи");
+// What the system said that no row above names: its words may be in any language.
+const QString SystemError = QStringLiteral("система сообщила о непредвиденной ошибке");
 } // namespace Reason
-
-// «ошибка чтения (Input/output error)»: a general reason with the system's own words after it.
-QString WithSystemWords(const QString &reason, const QString &systemWords)
-{
-    return systemWords.isEmpty() ? reason : reason + u" ("_qs + systemWords + u')';
-}
 
 } // namespace
 
-QString FileReason(FileError error, FileUse use, const QString &systemWords)
+QString FileReason(FileError error, FileUse use)
 {
     switch (error) {
     case FileError::NotFound:
@@ -40,6 +40,14 @@ QString FileReason(FileError error, FileUse use, const QString &systemWords)
         return Reason::FolderNotFound;
     case FileError::NoPermission:
         return use == FileUse::Reading ? Reason::NoRightToRead : Reason::NoRightToWrite;
+    case FileError::FolderNoPermission:
+        return Reason::NoRightToWriteInFolder;
+    case FileError::NotOwnerInStickyFolder:
+        return Reason::NotOwnerInStickyFolder;
+    case FileError::ReadOnlyFileSystem:
+        return Reason::ReadOnlyFileSystem;
+    case FileError::FileTooLarge:
+        return Reason::FileTooLarge;
     case FileError::IsDirectory:
         return Reason::IsDirectory;
     case FileError::IsFifo:
@@ -63,12 +71,12 @@ QString FileReason(FileError error, FileUse use, const QString &systemWords)
     case FileError::NotInCodePage:
         return Reason::NotInCodePage;
     case FileError::ReadError:
-        return WithSystemWords(Reason::ReadError, systemWords);
+        return Reason::ReadError;
     case FileError::WriteError:
-        return WithSystemWords(Reason::WriteError, systemWords);
+        return Reason::WriteError;
     case FileError::None:
     case FileError::Other:
         break;
     }
-    return systemWords;
+    return Reason::SystemError;
 }

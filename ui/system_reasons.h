@@ -11,6 +11,6 @@
 
 enum class FileUse { Reading, Writing };
 
-// Why a file could not be read or written; for ReadError, WriteError and Other with the
-// system's own words.
-QString FileReason(FileError error, FileUse use, const QString &systemWords);
+// Why a file could not be read or written. Never the system's own words, which may be in any
+// language: what no row names gets a neutral text.
+QString FileReason(FileError error, FileUse use);
