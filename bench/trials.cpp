@@ -100,7 +100,8 @@ void RunReaderTrials(const QString &path)
         const char *key;
         ReadStep step;
     } steps[] = {{"cancel_count", ReadStep::Counting}, {"cancel_size", ReadStep::Sizing},
-        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping}};
+        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping},
+        {"cancel_check", ReadStep::Checking}};
     for (const auto &step : steps) {
         qint64 saidNo = -1;
         ReadOptions options;

@@ -224,9 +224,15 @@ public:
             [this](double done) { return Report(done); }, nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
-        if (const auto unchanged = PiecesUnchanged(extent, threads); unchanged != FileError::None)
+        Started(ReadStep::Checking);
+        const FileError unchanged = PiecesUnchanged(extent, threads);
+        if (m_cancelled)
+            return Failed(FileProblem::Cancelled);
+        if (unchanged != FileError::None)
             return unchanged == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
                                                        : Failed(FileProblem::Changed);
+        if (!Report(1.0))
+            return Failed(FileProblem::Cancelled);
         if (m_source.Stamp() != opened)
             return Failed(FileProblem::Changed);
         DictionaryFile result;
@@ -277,10 +283,17 @@ private:
         const qint64 pieces = qint64(extent.hashes.size());
         const int parts = int(std::clamp<qint64>(pieces, 1, std::max(threads, 1)));
         std::atomic<bool> changed{false};
+        std::atomic<qint64> checked{0}; // pieces, by all the parts
         try {
             RunParts(parts, [&](int part) {
                 QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
-                for (qint64 i = pieces * part / parts; i < pieces * (part + 1) / parts && !changed; ++i) {
+                for (qint64 i = pieces * part / parts;
+                     i < pieces * (part + 1) / parts && !changed && !m_cancelled; ++i) {
+                    if (std::this_thread::get_id() == m_caller
+                        && !Report(Fraction(checked.load(std::memory_order_relaxed), pieces))) {
+                        m_cancelled = true;
+                        break;
+                    }
                     const qint64 start = i * DictionaryFileChunkSize;
                     const qint64 size = std::min<qint64>(DictionaryFileChunkSize, extent.dataEnd - start);
                     FileError error = FileError::None;
@@ -289,6 +302,7 @@ private:
                     if (got != size
                         || PieceHash(QByteArrayView(buffer.constData(), got)) != extent.hashes[size_t(i)])
                         changed = true;
+                    checked.fetch_add(1, std::memory_order_relaxed);
                 }
             });
         } catch (const std::bad_alloc &) {
@@ -395,9 +409,8 @@ private:
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
-        const auto read = [&](size_t k) {
-            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
-        };
+        const auto read
+            = [&](size_t k) { results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k))); };
         std::atomic<int> running{0};
         size_t next = 1;
         {

@@ -45,6 +45,8 @@ double LoadProgress::Weight(ReadStep step)
         return 10;
     case ReadStep::Grouping:
         return 10;
+    case ReadStep::Checking:
+        return 3;
     }
     return 1;
 }

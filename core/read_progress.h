@@ -6,7 +6,8 @@
 #include <functional>
 
 // The steps of a read, in order.
-enum class ReadStep { Counting, Sizing, Reading, Grouping };
+// Checking: every piece read once more at the end, to find it as the first passes read it.
+enum class ReadStep { Counting, Sizing, Reading, Grouping, Checking };
 
 // Turns the steps of a read, each only as far through its own work as it counts (0 to 1, from
 // its bytes, lines or keys), into one bar that follows the time. What a step will take is not
@@ -32,7 +33,7 @@ public:
     static constexpr int MostSplit = 6;
 
 private:
-    static constexpr size_t Steps = 4;
+    static constexpr size_t Steps = 5;
     qint64 Now() const;
     // What `step` is expected to take, from the first pass's time and the paces so far.
     double Expected(size_t step) const;

@@ -13,7 +13,7 @@ namespace {
 struct Load
 {
     int threads = 1;
-    std::vector<double> steps; // milliseconds of Counting, Sizing, Reading, Grouping
+    std::vector<double> steps; // milliseconds of each step, Counting to Checking
     double front = 0.5;
 
     struct Sample
@@ -53,7 +53,8 @@ std::vector<double> Expected(double counting, int threads)
     const double split = threads > 1 ? 0.9 * std::min(threads, LoadProgress::MostSplit) : 1;
     return {counting, LoadProgress::Weight(ReadStep::Sizing) * counting / split,
         LoadProgress::Weight(ReadStep::Reading) * counting / split,
-        LoadProgress::Weight(ReadStep::Grouping) * counting / split};
+        LoadProgress::Weight(ReadStep::Grouping) * counting / split,
+        LoadProgress::Weight(ReadStep::Checking) * counting / split};
 }
 
 double MostAhead(const std::vector<Load::Sample> &samples)
@@ -79,9 +80,9 @@ private slots:
         QTest::addColumn<std::vector<double>>("steps");
         QTest::newRow("as expected") << 1 << Expected(100, 1);
         QTest::newRow("eight threads") << 8 << Expected(40, 8);
-        QTest::newRow("sizing waits on memory") << 4 << std::vector<double>{100, 2000, 60, 40};
-        QTest::newRow("grouping of repeats") << 4 << std::vector<double>{100, 10, 60, 900};
-        QTest::newRow("everything but the first pass fast") << 2 << std::vector<double>{500, 1, 1, 1};
+        QTest::newRow("sizing waits on memory") << 4 << std::vector<double>{100, 2000, 60, 40, 20};
+        QTest::newRow("grouping of repeats") << 4 << std::vector<double>{100, 10, 60, 900, 20};
+        QTest::newRow("everything but the first pass fast") << 2 << std::vector<double>{500, 1, 1, 1, 1};
     }
     void neverBackFullOnlyAtTheEnd()
     {
@@ -127,9 +128,9 @@ private slots:
     {
         QTest::addColumn<std::vector<double>>("steps");
         QTest::addColumn<double>("front");
-        QTest::newRow("sizing ten times its guess") << std::vector<double>{100, 120, 80, 40} << 0.5;
-        QTest::newRow("grouping five times its guess") << std::vector<double>{100, 12, 80, 200} << 0.5;
-        QTest::newRow("reading slow at first") << std::vector<double>{100, 12, 300, 40} << 0.8;
+        QTest::newRow("sizing ten times its guess") << std::vector<double>{100, 120, 80, 40, 20} << 0.5;
+        QTest::newRow("grouping five times its guess") << std::vector<double>{100, 12, 80, 200, 20} << 0.5;
+        QTest::newRow("reading slow at first") << std::vector<double>{100, 12, 300, 40, 20} << 0.8;
     }
     void aSlowStepKeepsTheBarMoving()
     {

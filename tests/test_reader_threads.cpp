@@ -44,7 +44,7 @@ private slots:
         QVERIFY(!back);
     }
     // Every time the reader asks whether to go on, in every step (counting, sizing the store,
-    // reading, grouping), a no stops it at once: no further question, and no dictionary.
+    // reading, grouping, checking), a no stops it at once: no further question, and no dictionary.
     void cancelAtEveryQuestion_data()
     {
         QTest::addColumn<int>("threads");
@@ -61,7 +61,7 @@ private slots:
         int questions = 0;
         ReadStep current = ReadStep::Counting;
         options.stepStarted = [&](ReadStep step) { current = step; };
-        QSet<int> steps; // counting, sizing, reading, grouping
+        QSet<int> steps; // counting, sizing, reading, grouping, checking
         QVERIFY(ReadDictionaryFile(
             path,
             [&](double) {
@@ -72,7 +72,7 @@ private slots:
             options)
                     .IsValid());
         QVERIFY(questions > 10);
-        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3}));
+        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3, 4}));
         for (int stopAt = 0; stopAt < questions; ++stopAt) {
             int asked = 0;
             const DictionaryFile read = ReadDictionaryFile(
