@@ -119,7 +119,11 @@ double LoadProgress::At(double done)
         const double onTime = now / (now + left);
         const double moved
             = m_at + std::min((1 - m_at) * since / std::max(left, 1.0), 0.5 * since / (now + left));
-        m_at = std::max(m_at, std::min(onTime >= m_at ? onTime : moved, 0.999));
+        // Never much faster than a bar true to the time could move (one that will be full at the
+        // end moves a share of `since / now` at most): a step whose count of its work runs
+        // ahead of its time (threads that end apart) does not rush the bar into a long wait.
+        const double fastest = m_at + 1.5 * since / now;
+        m_at = std::max(m_at, std::min({onTime >= m_at ? onTime : moved, fastest, 0.999}));
     }
     return m_at;
 }
