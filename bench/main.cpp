@@ -8,10 +8,12 @@
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
+//   slovar-bench --refusal RUNS FILE    a refused word list against a first pass over it
 
 #include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
+#include "refusal_trials.h"
 #include "trials.h"
 #include "view_trials.h"
 
@@ -332,6 +334,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         const QStringList only = argc >= 4 ? QString::fromLocal8Bit(argv[3]).split(u',') : QStringList();
         return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()), only);
+    }
+    if (mode == u"--refusal" && argc >= 4) {
+        QCoreApplication app(argc, argv);
+        return RunRefusalTable(std::max(1, QByteArray(argv[2]).toInt()), QString::fromLocal8Bit(argv[3]));
+    }
+    if (mode == u"--refusal-trial" && argc >= 4) {
+        QCoreApplication app(argc, argv);
+        return RunRefusalTrial(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());
