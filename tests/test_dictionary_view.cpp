@@ -100,7 +100,8 @@ private slots:
         QTest::addColumn<QByteArray>("focus"); // where the keys are pressed
         QTest::addColumn<bool>("onlyMatches");
         QTest::addColumn<QList<int>>("lines"); // the lines made current, one per key press
-        const QList<int> forward{3, 7, 1, 3};
+        // The count leaves «ток» (line 1) current; the first key goes to the first (last) red line.
+        const QList<int> forward{1, 3, 7, 1};
         const QList<int> backward{7, 3, 1, 7};
         for (const char *focus : {"window", "BtnCon", "MemVoc"}) {
             QTest::addRow("F3, focus on %s", focus) << false << QByteArray(focus) << false << forward;
@@ -139,8 +140,9 @@ private slots:
         QVERIFY(InResultMode());
     }
 
-    // Over many scattered matches, F3 visits every red line once in dictionary order, starting
-    // after the line the count left current, and Shift+F3 the same backwards.
+    // Over many scattered matches, F3 visits every red line once in dictionary order from the
+    // first, wherever the count left the current line, and Shift+F3 the same backwards from the
+    // last.
     void f3VisitsEveryMatch_data()
     {
         QTest::addColumn<bool>("backwards");
@@ -175,12 +177,10 @@ private slots:
         const int start = MemVoc()->currentIndex().row();
         QVERIFY(red.contains(start));
 
-        QList<int> expected;
-        const qsizetype at = red.indexOf(start);
-        for (qsizetype step = 1; step <= red.size(); ++step) {
-            const qsizetype i = backwards ? at - step : at + step;
-            expected.append(red[(i % red.size() + red.size()) % red.size()]);
-        }
+        QVERIFY(start != red.first() && start != red.last());
+        QList<int> expected = red;
+        if (backwards)
+            std::reverse(expected.begin(), expected.end());
         if (onlyMatches) {
             Press(Qt::Key_F, Qt::ControlModifier);
             QCOMPARE(ViewModel()->rowCount(), red.size());
@@ -193,6 +193,31 @@ private slots:
             visited.append(onlyMatches ? red[row] : row);
         }
         QCOMPARE(visited, expected);
+    }
+
+    // Once the person has moved the current line, F3 and Shift+F3 go on from there.
+    void f3GoesOnFromAMovedLine_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("F3") << false << QList<int>{7, 1};
+        QTest::newRow("Shift+F3") << true << QList<int>{3, 1};
+    }
+
+    void f3GoesOnFromAMovedLine()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(QList<int>, lines);
+        Count(Scattered, u"кот"_qs);
+        // A click on «сад», line 4, through the window.
+        const QRect rect = MemVoc()->visualRect(ViewModel()->index(4, 0));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+            MemVoc()->viewport()->mapTo(form, rect.center()));
+        QCOMPARE(MemVoc()->currentIndex().row(), 4);
+        for (int line : lines) {
+            Press(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(MemVoc()->currentIndex().row(), line);
+        }
     }
 
     void onlyMarkedRowsArePaintedRed()

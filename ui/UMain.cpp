@@ -287,8 +287,7 @@ void TMainForm::BtnMainClick()
 
     PlacementCount result = CountPlacements(word, m_dictionary->Store());
     m_dictionary->SetMarks(std::move(result.matched));
-    if (result.lastMarked >= 0)
-        MemVoc->SelectAndShow(int(result.lastMarked));
+    MemVoc->ShowCountEnd(result.lastMarked);
 
     SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
     m_countedWord = word;

@@ -108,9 +108,14 @@ bool DictionaryView::ShowMatch(bool forward)
 {
     const DictionaryRows *rows = Shown();
     const QModelIndex current = currentIndex();
-    const int row = rows ? rows->NextMarkedRow(current.isValid() ? current.row() : -1, forward) : -1;
+    // Where the count left the view, its last-marked line, the search starts from the top (or
+    // the bottom): the count's order is not the dictionary's.
+    const bool fromEnd = m_countEnd >= 0 && CurrentLine() == m_countEnd;
+    const int from = fromEnd || !current.isValid() ? -1 : current.row();
+    const int row = rows ? rows->NextMarkedRow(from, forward) : -1;
     if (row < 0)
         return false;
+    m_countEnd = -1;
     setFocus(Qt::ShortcutFocusReason);
     SelectAndShow(row);
     return true;
@@ -121,6 +126,7 @@ void DictionaryView::SetOnlyMatches(bool only)
     if (only == m_onlyMatches || !m_dictionary)
         return;
     const qsizetype line = CurrentLine();
+    const qsizetype countEnd = m_countEnd; // the same line in either model
     // Either way the view is reset once; the matches are listed only while shown.
     if (only) {
         m_matches->setSourceModel(m_dictionary);
@@ -134,6 +140,23 @@ void DictionaryView::SetOnlyMatches(bool only)
     // Centred: the rows around it are new to the eye.
     if (row >= 0)
         SelectAndShow(row, PositionAtCenter);
+    if (CurrentLine() == countEnd)
+        m_countEnd = countEnd;
+}
+
+void DictionaryView::ShowCountEnd(qsizetype line)
+{
+    if (!m_dictionary || line < 0 || line >= m_dictionary->Count())
+        return;
+    SelectAndShow(Shown()->RowOfLine(line));
+    m_countEnd = line;
+}
+
+void DictionaryView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    RowView::currentChanged(current, previous);
+    if (m_countEnd >= 0 && CurrentLine() != m_countEnd)
+        m_countEnd = -1;
 }
 
 void DictionaryView::ShowLine(qsizetype line)
