@@ -43,7 +43,7 @@ int RunRefusalTrial(const QString &kind, const QString &path)
             return 1;
         std::fprintf(stderr, "offered %d, utf8 %d, lf %d\n", int(refused.refusal.Explained()),
             int(refused.refusal.utf8), int(refused.refusal.lfLines));
-        std::printf("%.3f %.1f\n", ms, ProcessMemoryMb("VmHWM"));
+        std::printf("%.3f %.2f\n", ms, ProcessMemoryMb("VmHWM"));
         return 0;
     }
     // The first pass alone in the reading the refusal offers: stopped as the store is to be sized.
@@ -60,7 +60,7 @@ int RunRefusalTrial(const QString &kind, const QString &path)
     const DictionaryFile stopped = ReadDictionaryFile(path, [&](qint64, qint64) { return ms < 0; }, options);
     if (ms < 0 || stopped.problem != FileProblem::Cancelled)
         return 1;
-    std::printf("%.3f %.1f\n", ms, peak);
+    std::printf("%.3f %.2f\n", ms, peak);
     return 0;
 }
 
@@ -76,8 +76,8 @@ int RunRefusalTable(int runs, const QString &path)
         refusalPeaks.append(refusal.peakMb);
     }
     std::printf("medians of %d runs over %s\n", runs, qUtf8Printable(path));
-    std::printf("first pass, UTF-8 with LF ends: %.1f ms, peak %.1f MB\n", Median(passes), Median(passPeaks));
-    std::printf("refusal (the box's read):      %.1f ms, peak %.1f MB\n", Median(refusals), Median(refusalPeaks));
+    std::printf("first pass, UTF-8 with LF ends: %.1f ms, peak %.2f MB\n", Median(passes), Median(passPeaks));
+    std::printf("refusal (the box's read):      %.1f ms, peak %.2f MB\n", Median(refusals), Median(refusalPeaks));
     std::printf("refusal ÷ first pass: %.2f× (target ≤ 1.5×)\n", Median(refusals) / Median(passes));
     return 0;
 }

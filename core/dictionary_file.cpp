@@ -394,8 +394,10 @@ private:
     {
         const qint64 maxUnits = std::min(m_options.maxUnits, LineStoreMaxUnits);
         const qint64 maxLines = std::min(m_options.maxLines, LineStoreMaxLines);
-        QByteArray buffer(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
-        char *const piece = buffer.data() + CarryRoom;
+        // One buffer for both passes a refusal may take: the one refused and the whole-file check.
+        if (m_countBuffer.isEmpty())
+            m_countBuffer = QByteArray(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
+        char *const piece = m_countBuffer.data() + CarryRoom;
         DataCheck check(format);
         FileError error = FileError::None;
         QString reason;
@@ -608,6 +610,7 @@ private:
 
     Source &m_source;
     const ReadOptions &m_options;
+    QByteArray m_countBuffer; // the first pass's pieces
     Progress m_progress; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
     const std::vector<quint64> *m_hashes = nullptr; // the first pass's, for the second
