@@ -309,8 +309,11 @@ void TMainForm::ShowFoundWords()
     if (!m_foundWords) {
         m_foundWords = new TFoundWordsForm(this);
         connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
-        m_foundWords->PlaceBeside(frameGeometry());
     }
+    // Beside the main window where it is now, each time the list opens; while it stays open, it
+    // stays where the person put it.
+    if (!m_foundWords->isVisible())
+        m_foundWords->PlaceBeside(frameGeometry());
     ListFoundWords();
     m_foundWords->show();
     m_foundWords->raise();

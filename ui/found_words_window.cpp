@@ -3,6 +3,7 @@
 #include "application.h"
 #include "dialogs.h"
 #include "elided_label.h"
+#include "enter_clicks.h"
 #include "found_words_file.h"
 #include "found_words_model.h"
 #include "found_words_texts.h"
@@ -147,6 +148,7 @@ void TFoundWordsForm::CreateControls()
     m_model = new FoundWordsModel(this);
     MemFound->setModel(m_model);
     MemFound->SetRowDelegate(new FoundWordsDelegate(MemFound));
+    MemFound->SetEmptyText(FoundText::NothingShown); // the filters hide every word
     LblNothing = new QLabel(FoundText::NothingFound, this);
     named(LblNothing, "LblNothing");
     LblNothing->setAlignment(Qt::AlignCenter);
@@ -155,6 +157,8 @@ void TFoundWordsForm::CreateControls()
     named(BtnCopy, "BtnCopy");
     BtnSave = new QPushButton(FoundText::Save, this);
     named(BtnSave, "BtnSave");
+    for (QPushButton *button : {BtnCopy, BtnSave})
+        ClickOnEnter(button);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(lblFrom);

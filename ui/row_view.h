@@ -38,6 +38,9 @@ public:
     void CopySelected();
     void CopyAll();
 
+    // What the view says while it has no rows; nothing by default.
+    void SetEmptyText(const QString &text);
+
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
 
@@ -73,6 +76,7 @@ private:
     QModelIndex SelectableRowFrom(int row, int step) const;
 
     mutable int m_rowHeight = 0; // 0: to be measured
+    QString m_emptyText;
 };
 
 // How a RowView shows a row: as Qt's styled item, and hovering a row whose line does not show
