@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -239,6 +240,65 @@ private slots:
             QVERIFY2((red > 0) == ScatteredMatches.contains(row),
                 qPrintable(u"row %1: %2 red pixels"_qs.arg(row).arg(red)));
         }
+    }
+
+    // Marked lines as painted: pure red on a light palette; on a dark one a red that stands out
+    // from the base as text should (4.5:1). Selected, a marked line reads against the highlight.
+    void markedRedReadsOnEitherPalette_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("pureRed");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black) << true;
+        QTest::newRow("light grey") << QColor(0xF0, 0xF0, 0xF0) << QColor(0x20, 0x20, 0x20) << true;
+        QTest::newRow("dark, #3D3D3D") << QColor(0x3D, 0x3D, 0x3D) << QColor(0xEE, 0xEE, 0xEE) << false;
+        QTest::newRow("dark, black") << QColor(Qt::black) << QColor(Qt::white) << false;
+        QTest::newRow("dark, blue-grey") << QColor(0x23, 0x26, 0x2E) << QColor(0xD0, 0xD0, 0xD0) << false;
+    }
+
+    void markedRedReadsOnEitherPalette()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(bool, pureRed);
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        QPalette palette = MemVoc()->palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Highlight, QColor(0x1E, 0x5A, 0xA8));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        MemVoc()->setPalette(palette);
+        Count(Scattered, u"кот"_qs);
+        const QColor marked = LineColour(1);
+        if (pureRed) {
+            QCOMPARE(marked, QColor(255, 0, 0));
+        } else {
+            QVERIFY2(contrast(marked, base) >= 4.5, qPrintable(marked.name()));
+            QVERIFY2(marked.red() == 255 && marked.green() == marked.blue() && marked.green() < 200,
+                qPrintable(marked.name())); // still a red
+        }
+        QCOMPARE(LineColour(0), text); // an unmarked line keeps the palette's text
+
+        // Selected with the focus, as F3 leaves it: the text against the highlight.
+        Press(Qt::Key_F3);
+        QCOMPARE(MemVoc()->currentIndex().row(), 1);
+        QVERIFY(MemVoc()->hasFocus());
+        const QImage shot = MemVoc()->viewport()->grab().toImage();
+        const QRect rect = MemVoc()->visualRect(ViewModel()->index(1, 0));
+        const QColor highlight = palette.color(QPalette::Highlight);
+        double best = 1;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), highlight));
+        }
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
     }
 
     void ctrlFShowsOnlyTheMatches()

@@ -9,10 +9,42 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// Paints a marked line red (clRed), and the selection only while the view has the focus:
+// WCAG's relative luminance of a colour.
+double Luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pure red (clRed) on a light palette. On a dark one (the base darker than the text) pure red
+// is hard to read, so the red is lightened until it stands out from the base as text should
+// (4.5:1), or as far as a red goes.
+QColor MarkedColour(const QPalette &palette)
+{
+    const QColor red(255, 0, 0);
+    const QColor base = palette.color(QPalette::Base);
+    if (Luminance(base) >= Luminance(palette.color(QPalette::Text)))
+        return red;
+    for (int light = 0; light <= 200; light += 5) {
+        const QColor lighter(255, light, light);
+        if (Contrast(lighter, base) >= 4.5)
+            return lighter;
+    }
+    return QColor(255, 200, 200);
+}
+
+// Paints a marked line red, and the selection only while the view has the focus:
 // otherwise selected rows look like the others, so a selected match still shows red.
 class DictionaryDelegate final : public RowDelegate
 {
@@ -32,7 +64,7 @@ protected:
     {
         RowDelegate::initStyleOption(option, index);
         if (index.data(Dictionary::MarkedRole).toBool())
-            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+            option->palette.setColor(QPalette::Text, MarkedColour(option->palette));
     }
 
 private:
