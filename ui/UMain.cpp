@@ -15,6 +15,7 @@
 #include "ready_dictionaries.h"
 #include "refusal.h"
 #include "result_keys.h"
+#include "russian_file_details.h"
 #include "screen_fit.h"
 #include "window_texts.h"
 #include "word_edit.h"
@@ -128,6 +129,7 @@ void TMainForm::CreateControls()
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
+    ShowFileDetailsInRussian(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
 
     for (WordEdit *edit : {EdWord, EdWVoc}) {

@@ -9,6 +9,7 @@
 #include "found_words_texts.h"
 #include "message_boxes.h"
 #include "row_view.h"
+#include "russian_file_details.h"
 #include "save_texts.h"
 #include "screen_fit.h"
 #include "word_edit.h"
@@ -335,6 +336,7 @@ void TFoundWordsForm::Save()
             filters.append(type.nameFilter);
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
+        ShowFileDetailsInRussian(*DiaSave);
         FitFileDialogToScreen(*DiaSave);
     }
     DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
