@@ -1,14 +1,14 @@
 #include "entry_trials.h"
 
-#include "UMain.h"
-#include "application.h"
-#include "dialogs.h"
-#include "dictionary.h"
+#include "core/dictionary.h"
+#include "core/windows1251.h"
 #include "generator.h"
 #include "measure.h"
 #include "trials.h"
-#include "windows1251.h"
-#include "word_edit.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/word_edit.h"
 
 #include <QClipboard>
 #include <QLabel>

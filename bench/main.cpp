@@ -249,6 +249,16 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         rows.push_back({u"click «Далее» → edit mode, after %1"_qs.arg(n), Of(u"con"_qs + n), 1, u"≤ 50"_qs,
             {{million, 50}}});
     }
+    rows.push_back({u"5,000 adds after a load, no check (core)"_qs, Of(u"adds"_qs), 2});
+    rows.push_back({u"  ÷ the same at the smallest size"_qs,
+        [&sizes](const Results &r) -> std::optional<double> {
+            const auto value = Key(r, u"adds"_qs);
+            const auto base = Key(sizes.front().results, u"adds"_qs);
+            if (!value || !base || *base <= 0)
+                return std::nullopt;
+            return *value / *base;
+        },
+        2, u"≤ 2×, 16 MB"_qs, {{sixteenMb, 2}}});
     rows.push_back(
         {u"add a new word (duplicate check)"_qs, Of(u"add"_qs), 1, u"≤ 20, 16 MB"_qs, {{sixteenMb, 20}}});
     rows.push_back(

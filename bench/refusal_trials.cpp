@@ -1,6 +1,6 @@
 #include "refusal_trials.h"
 
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
 #include "measure.h"
 
 #include <QCoreApplication>

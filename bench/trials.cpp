@@ -1,15 +1,15 @@
 #include "trials.h"
 
-#include "UMain.h"
-#include "application.h"
 #include "cancel_progress.h"
-#include "dialogs.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "dictionary_load.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/placements.h"
 #include "generator.h"
 #include "measure.h"
-#include "placements.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/dictionary_load.h"
 
 #include <QAbstractItemView>
 #include <QFileDialog>
@@ -207,6 +207,7 @@ int RunCoreTrial(const QString &path, int repeats)
         Fail(u"the generated file was refused: "_qs + path);
 
     Dictionary dictionary;
+    const qsizetype dictionaryLines = file.lines.Count();
     timer.restart();
     dictionary.ReplaceAll(std::move(file.lines));
     Report("replace", Milliseconds(timer.nsecsElapsed()));
@@ -232,6 +233,20 @@ int RunCoreTrial(const QString &path, int repeats)
         Report(u"matches%1"_qs.arg(length), double(matches));
     }
     Report("sink", double(sink % 7));
+
+    // Words added one by one after the load, without the duplicate check: the store's own cost
+    // of growing, which must not depend on how many lines it holds.
+    LineStore store = dictionary.Store();
+    dictionary.Clear(); // the copy alone holds the lines: nothing is copied on the first add
+    QStringList words;
+    for (int i = 0; i < AddedWords; ++i)
+        words.append(MakeRussianWord(6 + i % 5, ~DictionarySeed + quint64(i)));
+    timer.restart();
+    for (const QString &word : std::as_const(words))
+        store.AppendNew(word);
+    Report("adds", Milliseconds(timer.nsecsElapsed()));
+    if (store.Count() != qsizetype(AddedWords) + dictionaryLines)
+        Fail(u"the added words are not all in the store"_qs);
     return 0;
 }
 

@@ -8,6 +8,8 @@
 // The words counted in every trial: lower-case Russian words of these lengths.
 inline constexpr std::array<int, 4> CountedWordLengths{5, 10, 20, 100};
 inline constexpr std::uint64_t DictionarySeed = 20240611;
+// Words added one by one after a load, in the core trial.
+inline constexpr int AddedWords = 5000;
 
 QString CountedWord(int length);
 

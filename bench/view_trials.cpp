@@ -1,13 +1,13 @@
 #include "view_trials.h"
 
-#include "UMain.h"
-#include "application.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/placements.h"
 #include "generator.h"
 #include "measure.h"
-#include "placements.h"
 #include "trials.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "dictionary.h"
+#include "core/dictionary.h"
 
-#include "display_text.h"
-#include "list_data.h"
+#include "core/display_text.h"
+#include "core/list_data.h"
 
 #include <utility>
 

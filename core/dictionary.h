@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dictionary_rows.h"
-#include "line_bits.h"
-#include "line_store.h"
+#include "core/dictionary_rows.h"
+#include "core/line_bits.h"
+#include "core/line_store.h"
 
 #include <QAbstractListModel>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
 
-#include "dictionary_parser.h"
-#include "file_access.h"
+#include "core/dictionary_parser.h"
+#include "core/platform/file_access.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

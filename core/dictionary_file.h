@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dictionary_parser.h"
-#include "file_access.h"
-#include "line_store.h"
-#include "refusal.h"
+#include "core/dictionary_parser.h"
+#include "core/line_store.h"
+#include "core/platform/file_access.h"
+#include "core/refusal.h"
 
 #include <QByteArrayView>
 #include <QString>

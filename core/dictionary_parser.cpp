@@ -1,9 +1,9 @@
-#include "dictionary_parser.h"
+#include "core/dictionary_parser.h"
 
-#include "narrow_code.h"
-#include "utf8.h"
-#include "windows1251.h"
-#include "words.h"
+#include "core/narrow_code.h"
+#include "core/utf8.h"
+#include "core/windows1251.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <array>

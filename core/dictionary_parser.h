@@ -1,7 +1,7 @@
 #pragma once
 
-#include "line_store.h"
-#include "signature.h"
+#include "core/line_store.h"
+#include "core/signature.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

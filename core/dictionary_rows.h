@@ -1,6 +1,6 @@
 #pragma once
 
-#include "row_texts.h"
+#include "core/row_texts.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "display_text.h"
+#include "core/display_text.h"
 
 QString DisplayText(LineView line)
 {

@@ -1,9 +1,9 @@
-#include "found_words.h"
+#include "core/found_words.h"
 
-#include "narrow_code.h"
-#include "prefetch.h"
-#include "signature.h"
-#include "words.h"
+#include "core/narrow_code.h"
+#include "core/prefetch.h"
+#include "core/signature.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "line_bits.h"
-#include "line_store.h"
+#include "core/line_bits.h"
+#include "core/line_store.h"
 
 #include <QStringView>
 

@@ -1,7 +1,7 @@
-#include "found_words_file.h"
+#include "core/found_words_file.h"
 
-#include "file_access.h"
-#include "windows1251.h"
+#include "core/platform/file_access.h"
+#include "core/windows1251.h"
 
 #include <QIODevice>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "line_bits.h"
+#include "core/line_bits.h"
 
 qsizetype LineBits::Next(qsizetype from) const
 {

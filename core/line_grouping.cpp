@@ -1,10 +1,10 @@
-#include "line_grouping.h"
+#include "core/line_grouping.h"
 
-#include "slot_counts.h"
+#include "core/slot_counts.h"
 
-#include "large_buffer.h"
-#include "parallel.h"
-#include "words.h"
+#include "core/parallel.h"
+#include "core/platform/large_buffer.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <array>
@@ -56,7 +56,7 @@ public:
     // Two lines' text compared; throws Stopped when the grouping is to stop.
     template <typename Done> void Compared(const Done &done)
     {
-        ++m_comparisons;
+        ++m_compared;
         if (!Step(done))
             throw Stopped();
     }

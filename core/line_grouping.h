@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_store.h"
+#include "core/line_store.h"
 
 #include <functional>
 #include <memory>

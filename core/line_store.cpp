@@ -1,10 +1,10 @@
-#include "line_store.h"
+#include "core/line_store.h"
 
-#include "large_buffer.h"
-#include "line_grouping.h"
-#include "parallel.h"
-#include "slot_counts.h"
-#include "words.h"
+#include "core/line_grouping.h"
+#include "core/parallel.h"
+#include "core/platform/large_buffer.h"
+#include "core/slot_counts.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,11 +20,24 @@ void CheckAddressable(qsizetype units)
         throw std::bad_alloc();
 }
 
-// Room left after a load, so that the first words added do not move a large buffer.
-constexpr qsizetype SpareLines = 4096;
+// Room left after a load, so that the first words added do not move a large buffer: an eighth
+// more lines (or 4,096), untouched memory until words are added.
+qsizetype SpareLines(qsizetype lines)
+{
+    return std::max<qsizetype>(4096, lines / 8);
+}
 constexpr qsizetype SpareUnits = 64 * 1024;
 
 constexpr qsizetype WideRecordSize = 8;
+
+// Makes sure one more entry fits without an allocation. QList::reserve(size() + 1) would
+// allocate exactly that, copying the whole list at every add; append grows the list
+// geometrically, and removing the entry again keeps its room.
+template <typename T> void MakeRoomForOne(QList<T> &list)
+{
+    list.append(T{});
+    list.removeLast();
+}
 
 } // namespace
 
@@ -164,13 +177,11 @@ void LineStore::AppendWithSignature(QStringView line, LineSignature signature)
         = std::all_of(line.begin(), line.end(), [&](QChar c) { return code.Byte(c.unicode()) >= 0; });
     if (m_starts.isEmpty())
         m_starts.append(quint32(m_tailFrom == NoTail ? m_text.size() : m_tailFrom + m_tail.size()));
-    m_starts.reserve(m_starts.size() + 1);
-    m_signatures.reserve(m_signatures.size() + 1);
+    // Room for the two entries first, so that a failed allocation leaves the store as it was.
+    MakeRoomForOne(m_starts);
+    MakeRoomForOne(m_signatures);
     if (narrow) {
-        const qsizetype end = m_starts.last();
-        char *room = TextRoom(line.size());
-        EncodeNarrow(line, room);
-        Q_UNUSED(end);
+        EncodeNarrow(line, TextRoom(line.size()));
     } else {
         CheckAddressable(m_wide.size() + line.size());
         const WideRecord record{quint32(m_wide.size()), quint32(line.size())};
@@ -291,8 +302,8 @@ bool LineStoreBuilder::Reserve(
     CheckAddressable(units);
     QByteArray &text = m_store.m_text;
     text.resize(units + SpareUnits); // uninitialised: the writers fill it
-    m_store.m_starts.reserve(lines + 1 + SpareLines);
-    m_store.m_signatures.reserve(lines + SpareLines);
+    m_store.m_starts.reserve(lines + 1 + SpareLines(lines));
+    m_store.m_signatures.reserve(lines + SpareLines(lines));
     const std::vector<LargeBuffer> buffers{
         {text.data(), size_t(text.size()), size_t(units)},
         {m_store.m_starts.data(), size_t(m_store.m_starts.capacity()) * sizeof(quint32),

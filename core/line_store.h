@@ -1,7 +1,7 @@
 #pragma once
 
-#include "line_view.h"
-#include "signature.h"
+#include "core/line_view.h"
+#include "core/signature.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "narrow_code.h"
+#include "core/narrow_code.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "matched_lines.h"
+#include "core/matched_lines.h"
 
-#include "dictionary.h"
+#include "core/dictionary.h"
 
 #include <algorithm>
 

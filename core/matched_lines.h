@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary_rows.h"
+#include "core/dictionary_rows.h"
 
 #include <QAbstractProxyModel>
 

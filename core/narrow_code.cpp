@@ -1,7 +1,7 @@
-#include "narrow_code.h"
+#include "core/narrow_code.h"
 
-#include "windows1251.h"
-#include "words.h"
+#include "core/windows1251.h"
+#include "core/words.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "placements.h"
+#include "core/placements.h"
 
-#include "words.h"
+#include "core/words.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "refusal.h"
+#include "core/refusal.h"
 
-#include "utf8.h"
-#include "words.h"
+#include "core/utf8.h"
+#include "core/words.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary_parser.h"
+#include "core/dictionary_parser.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "row_texts.h"
+#include "core/row_texts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_view.h"
+#include "core/line_view.h"
 
 #include <QList>
 #include <QString>

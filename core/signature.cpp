@@ -1,8 +1,8 @@
-#include "signature.h"
+#include "core/signature.h"
 
-#include "line_view.h"
-#include "narrow_code.h"
-#include "words.h"
+#include "core/line_view.h"
+#include "core/narrow_code.h"
+#include "core/words.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
-#include "words.h"
+#include "core/words.h"
 
-#include "line_view.h"
+#include "core/line_view.h"
 
 #include <algorithm>
 

@@ -3,10 +3,10 @@
 // multiset check per distinct folded line. The dictionary model's lookup is checked on the way.
 
 #include "check.h"
+#include "core/dictionary.h"
+#include "core/placements.h"
+#include "core/words.h"
 #include "counter_input.h"
-#include "dictionary.h"
-#include "placements.h"
-#include "words.h"
 
 #include <QString>
 #include <QStringList>

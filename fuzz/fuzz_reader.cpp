@@ -6,8 +6,8 @@
 // more under the fuzzer's instrumentation); the piece boundaries are covered by test_dictionary_file.
 
 #include "check.h"
-#include "dictionary_file.h"
-#include "words.h"
+#include "core/dictionary_file.h"
+#include "core/words.h"
 
 #include <QByteArray>
 #include <QStringDecoder>

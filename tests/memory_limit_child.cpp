@@ -24,13 +24,13 @@
 // then "lines: <the dictionary's lines>" (for load) and "count: <the count of «кот»>", and exits
 // 0 when the window came through.
 
-#include "UMain.h"
-#include "application.h"
-#include "dialogs.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "dictionary_load.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
 #include "store_lines.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/dictionary_load.h"
 
 #include <QFileDialog>
 

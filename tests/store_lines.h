@@ -1,7 +1,7 @@
 #pragma once
 
-#include "line_bits.h"
-#include "line_store.h"
+#include "core/line_bits.h"
+#include "core/line_store.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -46,6 +46,9 @@ struct LineStoreProbe
     static qsizetype TextCapacity(const LineStore &store) { return store.m_text.capacity(); }
     // Bytes of text the store holds for lines it no longer has (until a compaction).
     static qsizetype Garbage(const LineStore &store) { return store.m_garbage; }
+    // Entries the lists of starts and of signatures have room for.
+    static qsizetype StartsCapacity(const LineStore &store) { return store.m_starts.capacity(); }
+    static qsizetype SignaturesCapacity(const LineStore &store) { return store.m_signatures.capacity(); }
 };
 
 inline qsizetype GarbageUnits(const LineStore &store)

@@ -1,8 +1,8 @@
-#include "UMain.h"
-#include "application.h"
-#include "dictionary.h"
-#include "ready_dictionaries.h"
-#include "screen_fit.h"
+#include "core/dictionary.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/ready_dictionaries.h"
+#include "ui/screen_fit.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "dictionary.h"
-#include "display_text.h"
+#include "core/dictionary.h"
+#include "core/display_text.h"
+#include "core/words.h"
 #include "store_lines.h"
-#include "words.h"
 
 #include <QSignalSpy>
 #include <QTest>

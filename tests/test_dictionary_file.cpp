@@ -1,6 +1,6 @@
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
+#include "core/refusal.h"
 #include "platform_files.h"
-#include "refusal.h"
 #include "store_lines.h"
 #include "test_files.h"
 

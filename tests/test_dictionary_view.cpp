@@ -1,9 +1,9 @@
 // The dictionary view beyond its lines: the keys of result mode (F3, Shift+F3, Ctrl+F), its
 // tooltips, long lines, and where it scrolls after a word is added.
 
-#include "application.h"
-#include "display_text.h"
-#include "row_texts.h"
+#include "core/display_text.h"
+#include "core/row_texts.h"
+#include "ui/application.h"
 #include "window_fixture.h"
 
 #include <QAbstractItemModelTester>

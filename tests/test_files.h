@@ -1,6 +1,6 @@
 #pragma once
 
-#include "windows1251.h"
+#include "core/windows1251.h"
 
 #include <QByteArray>
 #include <QFile>

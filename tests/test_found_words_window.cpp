@@ -1,13 +1,13 @@
 // «Найденные слова»: opened by Ctrl+L after a count, following the counts, and leading back to
 // the dictionary; its input is delivered the way the window system delivers it.
-#include "dictionary_file.h"
-#include "elided_label.h"
-#include "found_words_model.h"
+#include "core/dictionary_file.h"
 #include "model_rows.h"
 #include "platform_files.h"
-#include "russian_plural.h"
-#include "save_texts.h"
 #include "test_files.h"
+#include "ui/elided_label.h"
+#include "ui/found_words_model.h"
+#include "ui/russian_plural.h"
+#include "ui/save_texts.h"
 #include "when_shown.h"
 #include "window_fixture.h"
 

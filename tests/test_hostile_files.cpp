@@ -2,9 +2,9 @@
 // should be, chosen in the file dialog, and text pasted past the key filter. Each ends in a
 // clear message or the error box, and the dictionary survives everything but a good new file.
 
-#include "load_texts.h"
 #include "platform_files.h"
 #include "test_files.h"
+#include "ui/load_texts.h"
 #include "window_fixture.h"
 
 #include <QClipboard>

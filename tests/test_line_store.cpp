@@ -1,12 +1,13 @@
-#include "counter_input.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "found_words.h"
-#include "line_bits.h"
-#include "line_store.h"
-#include "placements.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/found_words.h"
+#include "core/line_bits.h"
+#include "core/line_store.h"
+#include "core/placements.h"
+#include "core/windows1251.h"
+#include "fuzz/counter_input.h"
 #include "store_lines.h"
-#include "windows1251.h"
+#include "test_files.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -550,6 +551,43 @@ private slots:
             QVERIFY(GarbageUnits(store) * 2 <= store.TextUnits());
         }
         QCOMPARE(LinesOf(store), lines);
+    }
+
+    // Words added one by one after a load: the lists of starts and signatures grow by more than
+    // an entry at a time, or every add would copy the whole store.
+    void addsAfterALoadMoveTheListsOnlyAFewTimes()
+    {
+        QByteArray file;
+        QStringList added;
+        const QString letters = u"абвгдежзик"_qs;
+        const auto word = [&](int i, QChar first) {
+            QString w(first);
+            for (; i > 0; i /= 10)
+                w += letters[i % 10];
+            return w;
+        };
+        for (int i = 0; i < 20000; ++i)
+            file += Cp1251(word(i, u'л')) + "\r\n";
+        const DictionaryFile read = ParseDictionaryBytes(file);
+        QVERIFY(read.IsValid());
+        Dictionary d;
+        d.ReplaceAll(read.lines);
+        int moves = 0;
+        qsizetype starts = LineStoreProbe::StartsCapacity(d.Store());
+        qsizetype signatures = LineStoreProbe::SignaturesCapacity(d.Store());
+        for (int i = 0; i < 5000; ++i) {
+            added.append(word(i, u'м'));
+            QVERIFY(d.AddIfAbsent(added.last()));
+            const qsizetype nowStarts = LineStoreProbe::StartsCapacity(d.Store());
+            const qsizetype nowSignatures = LineStoreProbe::SignaturesCapacity(d.Store());
+            moves += (nowStarts != starts) + (nowSignatures != signatures);
+            starts = nowStarts;
+            signatures = nowSignatures;
+        }
+        QVERIFY2(moves <= 8, qPrintable(QString::number(moves) + u" moves"_qs));
+        QCOMPARE(d.Count(), 25000);
+        for (int i = 0; i < 5000; i += 499)
+            QCOMPARE(d.IndexOf(added[i]), 20000 + i);
     }
 
     // One byte a letter: a million letters of a file take a megabyte of text.

@@ -1,6 +1,6 @@
-#include "application.h"
-#include "load_texts.h"
 #include "test_files.h"
+#include "ui/application.h"
+#include "ui/load_texts.h"
 #include "window_fixture.h"
 
 #include <QDir>

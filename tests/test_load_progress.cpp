@@ -1,5 +1,5 @@
-#include "application.h"
-#include "dictionary_load.h"
+#include "ui/application.h"
+#include "ui/dictionary_load.h"
 #include "window_fixture.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "dictionary_file.h"
-#include "load_texts.h"
-#include "message_boxes.h"
-#include "words.h"
+#include "core/dictionary_file.h"
+#include "core/words.h"
+#include "ui/load_texts.h"
+#include "ui/message_boxes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "dictionary.h"
-#include "matched_lines.h"
+#include "core/dictionary.h"
+#include "core/matched_lines.h"
 #include "store_lines.h"
 
 #include <QAbstractItemModelTester>

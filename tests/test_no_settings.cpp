@@ -1,6 +1,6 @@
-#include "UMain.h"
-#include "application.h"
-#include "dictionary.h"
+#include "core/dictionary.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
 
 #include <QDirIterator>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
-#include "placements.h"
-#include "words.h"
+#include "core/placements.h"
+#include "core/words.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,12 +1,12 @@
-#include "UMain.h"
-#include "dictionary.h"
-#include "dictionary_file.h"
-#include "placements.h"
-#include "ready_dictionaries.h"
-#include "screen_fit.h"
+#include "core/dictionary.h"
+#include "core/dictionary_file.h"
+#include "core/placements.h"
+#include "core/words.h"
 #include "store_lines.h"
+#include "ui/UMain.h"
+#include "ui/ready_dictionaries.h"
+#include "ui/screen_fit.h"
 #include "when_shown.h"
-#include "words.h"
 
 #include <QDir>
 #include <QFile>

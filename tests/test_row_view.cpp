@@ -1,8 +1,8 @@
 // The general view of rows alone, over a plain model of its own: where rows are, what clicks
 // and keys select, what Ctrl+C copies and what hovering a long line shows.
-#include "display_text.h"
-#include "row_texts.h"
-#include "row_view.h"
+#include "core/display_text.h"
+#include "core/row_texts.h"
+#include "ui/row_view.h"
 
 #include <QAbstractListModel>
 #include <QApplication>

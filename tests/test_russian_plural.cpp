@@ -1,4 +1,4 @@
-#include "russian_plural.h"
+#include "ui/russian_plural.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "application.h"
-#include "load_texts.h"
-#include "russian_qt.h"
+#include "ui/application.h"
+#include "ui/load_texts.h"
+#include "ui/russian_qt.h"
 #include "window_fixture.h"
 
 #include <QDateTime>

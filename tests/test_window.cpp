@@ -1,4 +1,4 @@
-#include "application.h"
+#include "ui/application.h"
 #include "window_fixture.h"
 
 #include <QClipboard>

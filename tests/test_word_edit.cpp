@@ -1,6 +1,6 @@
-#include "application.h"
+#include "ui/application.h"
+#include "ui/word_edit.h"
 #include "window_fixture.h"
-#include "word_edit.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>

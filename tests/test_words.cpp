@@ -1,7 +1,7 @@
-#include "line_view.h"
-#include "narrow_code.h"
-#include "windows1251.h"
-#include "words.h"
+#include "core/line_view.h"
+#include "core/narrow_code.h"
+#include "core/windows1251.h"
+#include "core/words.h"
 
 #include <QSet>
 

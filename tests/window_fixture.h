@@ -1,12 +1,12 @@
 #pragma once
 
-#include "UMain.h"
-#include "dialogs.h"
-#include "dictionary.h"
-#include "message_boxes.h"
+#include "core/dictionary.h"
 #include "store_lines.h"
+#include "ui/UMain.h"
+#include "ui/dialogs.h"
+#include "ui/message_boxes.h"
+#include "ui/window_texts.h"
 #include "when_shown.h"
-#include "window_texts.h"
 
 #include <QFileDialog>
 #include <QImage>

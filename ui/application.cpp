@@ -1,8 +1,8 @@
-#include "application.h"
+#include "ui/application.h"
 
-#include "memory_reserve.h"
-#include "message_boxes.h"
-#include "window_texts.h"
+#include "ui/message_boxes.h"
+#include "ui/platform/memory_reserve.h"
+#include "ui/window_texts.h"
 
 #include <QSemaphore>
 #include <QSettings>

@@ -1,7 +1,7 @@
-#include "dictionary_load.h"
+#include "ui/dictionary_load.h"
 
-#include "load_texts.h"
-#include "window_texts.h"
+#include "ui/load_texts.h"
+#include "ui/window_texts.h"
 
 #include <QApplication>
 #include <QEvent>

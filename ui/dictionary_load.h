@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary_file.h"
+#include "core/dictionary_file.h"
 
 #include <QObject>
 #include <QPointer>

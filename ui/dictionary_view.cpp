@@ -1,8 +1,8 @@
-#include "dictionary_view.h"
+#include "ui/dictionary_view.h"
 
-#include "dictionary.h"
-#include "matched_lines.h"
-#include "window_texts.h"
+#include "core/dictionary.h"
+#include "core/matched_lines.h"
+#include "ui/window_texts.h"
 
 #include <QColor>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "row_view.h"
+#include "ui/row_view.h"
 
 class Dictionary;
 class DictionaryRows;

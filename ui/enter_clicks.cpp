@@ -1,4 +1,4 @@
-#include "enter_clicks.h"
+#include "ui/enter_clicks.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "fit_text.h"
+#include "ui/fit_text.h"
 
 #include <QFont>
 #include <QFontMetrics>

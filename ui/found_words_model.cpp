@@ -1,8 +1,8 @@
-#include "found_words_model.h"
+#include "ui/found_words_model.h"
 
-#include "display_text.h"
-#include "found_words_texts.h"
-#include "list_data.h"
+#include "core/display_text.h"
+#include "core/list_data.h"
+#include "ui/found_words_texts.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "found_words.h"
-#include "row_texts.h"
+#include "core/found_words.h"
+#include "core/row_texts.h"
 
 #include <QAbstractListModel>
 

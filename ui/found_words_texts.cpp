@@ -1,6 +1,6 @@
-#include "found_words_texts.h"
+#include "ui/found_words_texts.h"
 
-#include "russian_plural.h"
+#include "ui/russian_plural.h"
 
 QString ShortWord(const QString &word)
 {

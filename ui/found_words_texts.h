@@ -1,6 +1,6 @@
 #pragma once
 
-#include "found_words.h"
+#include "core/found_words.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "found_words.h"
-#include "word_edit.h"
+#include "core/found_words.h"
+#include "ui/word_edit.h"
 
 #include <QWidget>
 

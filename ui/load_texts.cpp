@@ -1,10 +1,10 @@
-#include "load_texts.h"
+#include "ui/load_texts.h"
 
-#include "dictionary_file.h"
-#include "message_boxes.h"
-#include "refusal.h"
-#include "russian_plural.h"
-#include "system_reasons.h"
+#include "core/dictionary_file.h"
+#include "core/refusal.h"
+#include "ui/message_boxes.h"
+#include "ui/russian_plural.h"
+#include "ui/system_reasons.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "UMain.h"
-#include "application.h"
-#include "russian_qt.h"
+#include "ui/UMain.h"
+#include "ui/application.h"
+#include "ui/russian_qt.h"
 
 #include <QIcon>
 

@@ -1,8 +1,8 @@
-#include "message_boxes.h"
+#include "ui/message_boxes.h"
 
-#include "dialogs.h"
-#include "load_texts.h"
-#include "memory_reserve.h"
+#include "ui/dialogs.h"
+#include "ui/load_texts.h"
+#include "ui/platform/memory_reserve.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include "ready_dictionaries.h"
+#include "ui/ready_dictionaries.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "result_keys.h"
+#include "ui/result_keys.h"
 
-#include "dictionary_view.h"
-#include "window_texts.h"
+#include "ui/dictionary_view.h"
+#include "ui/window_texts.h"
 
 #include <QShortcut>
 

@@ -1,8 +1,8 @@
-#include "row_view.h"
+#include "ui/row_view.h"
 
-#include "message_boxes.h"
-#include "row_texts.h"
-#include "window_texts.h"
+#include "core/row_texts.h"
+#include "ui/message_boxes.h"
+#include "ui/window_texts.h"
 
 #include <QClipboard>
 #include <QCursor>

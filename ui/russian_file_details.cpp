@@ -1,6 +1,6 @@
-#include "russian_file_details.h"
+#include "ui/russian_file_details.h"
 
-#include "russian_plural.h"
+#include "ui/russian_plural.h"
 
 #include <QFileDialog>
 #include <QFileSystemModel>

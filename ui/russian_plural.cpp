@@ -1,4 +1,4 @@
-#include "russian_plural.h"
+#include "ui/russian_plural.h"
 
 const QString &RussianPlural(qint64 n, const QString &one, const QString &few, const QString &many)
 {

@@ -1,4 +1,4 @@
-#include "russian_qt.h"
+#include "ui/russian_qt.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,8 +1,8 @@
-#include "save_texts.h"
+#include "ui/save_texts.h"
 
-#include "found_words_file.h"
-#include "message_boxes.h"
-#include "system_reasons.h"
+#include "core/found_words_file.h"
+#include "ui/message_boxes.h"
+#include "ui/system_reasons.h"
 
 const std::array<SaveType, 2> &SaveTypes()
 {

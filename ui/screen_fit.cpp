@@ -1,6 +1,6 @@
-#include "screen_fit.h"
+#include "ui/screen_fit.h"
 
-#include "ready_dictionaries.h"
+#include "ui/ready_dictionaries.h"
 
 #include <QAbstractItemModel>
 #include <QDir>

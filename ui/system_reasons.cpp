@@ -1,4 +1,4 @@
-#include "system_reasons.h"
+#include "ui/system_reasons.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_access.h"
-#include "found_words_file.h"
+#include "core/found_words_file.h"
+#include "core/platform/file_access.h"
 
 #include <QString>
 

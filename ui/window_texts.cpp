@@ -1,6 +1,6 @@
-#include "window_texts.h"
+#include "ui/window_texts.h"
 
-#include "russian_plural.h"
+#include "ui/russian_plural.h"
 
 QString DictionarySizeText(qsizetype lines)
 {

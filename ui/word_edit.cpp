@@ -1,7 +1,7 @@
-#include "word_edit.h"
+#include "ui/word_edit.h"
 
-#include "message_boxes.h"
-#include "window_texts.h"
+#include "ui/message_boxes.h"
+#include "ui/window_texts.h"
 
 #include <QClipboard>
 #include <QDropEvent>

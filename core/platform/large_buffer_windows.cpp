@@ -1,4 +1,4 @@
-#include "large_buffer.h"
+#include "core/platform/large_buffer.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,6 +1,6 @@
-#include "large_buffer.h"
+#include "core/platform/large_buffer.h"
 
-#include "parallel.h"
+#include "core/parallel.h"
 
 #include <algorithm>
 #include <atomic>

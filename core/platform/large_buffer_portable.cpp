@@ -1,4 +1,4 @@
-#include "large_buffer.h"
+#include "core/platform/large_buffer.h"
 
 bool AdviseLargePages(void *, std::size_t)
 {

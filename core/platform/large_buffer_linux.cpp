@@ -1,4 +1,4 @@
-#include "large_buffer.h"
+#include "core/platform/large_buffer.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "memory_reserve.h"
+#include "ui/platform/memory_reserve.h"
 
 #include <cstdlib>
 

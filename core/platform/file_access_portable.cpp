@@ -1,4 +1,4 @@
-#include "file_access.h"
+#include "core/platform/file_access.h"
 
 #include <QDir>
 #include <QFile>
