@@ -290,15 +290,9 @@ private slots:
         Press(Qt::Key_F3);
         QCOMPARE(MemVoc()->currentIndex().row(), 1);
         QVERIFY(MemVoc()->hasFocus());
-        const QImage shot = MemVoc()->viewport()->grab().toImage();
-        const QRect rect = MemVoc()->visualRect(ViewModel()->index(1, 0));
-        const QColor highlight = palette.color(QPalette::Highlight);
-        double best = 1;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x)
-                best = std::max(best, contrast(shot.pixelColor(x, y), highlight));
-        }
-        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+        const QColor selectedText = LineColour(1, true);
+        const double best = contrast(selectedText, palette.color(QPalette::Highlight));
+        QVERIFY2(best >= 4.5, qPrintable(selectedText.name() + u' ' + QString::number(best)));
     }
 
     void ctrlFShowsOnlyTheMatches()

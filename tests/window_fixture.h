@@ -106,23 +106,26 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    // The colour MemVoc's delegate paints a row's text with, unselected: the row painted in a
-    // large bold font, whose strokes cover whole pixels, and the pixel farthest from the
-    // background taken. Invalid for a row that paints no text (an empty line).
-    QColor LineColour(int row)
+    // The colour MemVoc's delegate paints a row's text with, unselected (or selected, on the
+    // highlight): the row painted in a large bold font, whose strokes cover whole pixels, and the
+    // pixel farthest from the background taken. Invalid for a row that paints no text (an empty
+    // line).
+    QColor LineColour(int row, bool selected = false)
     {
         QListView *view = MemVoc();
         const QModelIndex index = view->model()->index(row, 0);
         QStyleOptionViewItem option;
         option.initFrom(view);
         option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (selected)
+            option.state |= QStyle::State_Selected;
         option.widget = view;
         option.font = view->font();
         option.font.setPixelSize(40);
         option.font.setBold(true);
         option.fontMetrics = QFontMetrics(option.font);
         option.rect = QRect(0, 0, 400, 50);
-        const QColor background = view->palette().color(QPalette::Base);
+        const QColor background = view->palette().color(selected ? QPalette::Highlight : QPalette::Base);
         QImage image(option.rect.size(), QImage::Format_RGB32);
         image.fill(background);
         QPainter painter(&image);
