@@ -288,8 +288,9 @@ private slots:
 
         // Selected with the focus, as F3 leaves it: the text against the selection. Where the
         // style fills the selection with the palette's highlight (Fusion, as on Linux), as any
-        // text should read; Windows' style fills it with a light colour of its own, whatever the
-        // palette, and there a dark palette is not the system's (Qt 6.4).
+        // text should read; Windows' style fills it with a tint of the highlight over the base and
+        // keeps the text's colour, which must still read (3:1) there on a light palette; a dark
+        // palette is not the system's there (Qt 6.4).
         Press(Qt::Key_F3);
         QCOMPARE(MemVoc()->currentIndex().row(), 1);
         QVERIFY(MemVoc()->hasFocus());

@@ -44,6 +44,23 @@ QColor MarkedColour(const QPalette &palette)
     return QColor(255, 200, 200);
 }
 
+// A selected marked line where the style keeps the text's colour on its selection (Windows'
+// style, on a light tint of the highlight; others write selected text in the highlighted text's
+// colour): on a light palette a red just dark enough to read against the base (4.5:1), so that it
+// still reads on the tint.
+QColor SelectedMarkedColour(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    if (Luminance(base) < Luminance(palette.color(QPalette::Text)))
+        return MarkedColour(palette);
+    for (int red = 255; red >= 160; red -= 5) {
+        const QColor darker(red, 0, 0);
+        if (Contrast(darker, base) >= 4.5)
+            return darker;
+    }
+    return QColor(160, 0, 0);
+}
+
 // Paints a marked line red, and the selection only while the view has the focus:
 // otherwise selected rows look like the others, so a selected match still shows red.
 class DictionaryDelegate final : public RowDelegate
@@ -64,7 +81,9 @@ protected:
     {
         RowDelegate::initStyleOption(option, index);
         if (index.data(Dictionary::MarkedRole).toBool())
-            option->palette.setColor(QPalette::Text, MarkedColour(option->palette));
+            option->palette.setColor(QPalette::Text,
+                option->state.testFlag(QStyle::State_Selected) ? SelectedMarkedColour(option->palette)
+                                                                : MarkedColour(option->palette));
     }
 
 private:
