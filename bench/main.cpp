@@ -9,10 +9,14 @@
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
 //   slovar-bench --refusal RUNS FILE    a refused word list against a first pass over it
+//   slovar-bench --accessibility RUNS [LINES]   the window with a screen reader listening and
+//                                       without, alternating (1,600,000 lines unless told)
 
+#include "accessibility_trials.h"
 #include "entry_trials.h"
 #include "generator.h"
 #include "measure.h"
+#include "read_steps.h"
 #include "refusal_trials.h"
 #include "trials.h"
 #include "view_trials.h"
@@ -184,6 +188,7 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         for (int run = 0; run < runs; ++run) {
             RunChild({u"--yardstick"_qs, size.path}, size.results);
             RunChild({u"--core"_qs, size.path}, size.results);
+            RunChild({u"--steps"_qs, size.path}, size.results);
             if (!coreOnly)
                 RunChild({u"--window"_qs, size.path}, size.results);
             RunChild({u"--repeated"_qs, size.repeatedPath}, size.results);
@@ -208,6 +213,10 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         u"≤ 2.5×, 16 MB; ≤ 3×"_qs, {{sixteenMb, 2.5}, {largest, 3}}});
     rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"progress_gap"_qs), 1, u"≤ 15"_qs,
         {{sixteenMb, 15}, {largest, 15}}});
+    rows.push_back({u"read's steps: the file into fresh memory"_qs, Of(u"step_file"_qs), 1});
+    rows.push_back({u"  4 B fresh memory a byte, prepared"_qs, Of(u"step_fresh1"_qs), 1});
+    rows.push_back({u"  the same split over two threads"_qs, Of(u"step_fresh2"_qs), 1});
+    rows.push_back({u"  a thread started and joined, µs"_qs, Of(u"step_thread_us"_qs), 1});
     rows.push_back({u"repeated words (each on 12 lines, shuffled)"_qs, Of(u"repeated_threads1"_qs), 1});
     rows.push_back({u"  the same on two threads"_qs, Of(u"repeated_threads2"_qs), 1});
     rows.push_back(
@@ -315,7 +324,11 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         }
         std::printf("%s\n", qUtf8Printable(line));
     }
-    return coreOnly ? 0 : RunViewTable(runs);
+    if (coreOnly)
+        return 0;
+    if (const int failed = RunViewTable(runs))
+        return failed;
+    return RunAccessibilityTable(std::max(runs, 5), sixteenMb);
 }
 
 } // namespace
@@ -330,6 +343,8 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
     }
+    if (mode == u"--steps")
+        return RunReadStepsTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--yardstick")
         return RunYardstickTrial(QString::fromLocal8Bit(argv[2]));
     if (mode == u"--window")
@@ -352,6 +367,14 @@ int main(int argc, char *argv[])
     if (mode == u"--refusal-trial" && argc >= 4) {
         QCoreApplication app(argc, argv);
         return RunRefusalTrial(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (mode == u"--accessibility-trial" && argc >= 4)
+        return RunAccessibilityTrial(
+            argc, argv, QByteArray(argv[2]) == "on", QString::fromLocal8Bit(argv[3]));
+    if (mode == u"--accessibility") {
+        QCoreApplication app(argc, argv);
+        return RunAccessibilityTable(
+            std::max(1, QByteArray(argv[2]).toInt()), argc >= 4 ? QByteArray(argv[3]).toLongLong() : 1600000);
     }
     if (mode == u"--entry")
         return RunEntryTrial(argc, argv, QByteArray(argv[2]).toLongLong());

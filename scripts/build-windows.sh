@@ -12,8 +12,9 @@ tests=${SLOVAR_WINDOWS_TESTS:-0}
 
 # The host's Qt brings moc, rcc and uic of the same version; hunspell-ru the dictionaries;
 # libqt6core6's copyright and the common licences are shipped as the licence texts.
+# python3 packs the zip: Debian's zip marks no name as UTF-8.
 "$root/scripts/deps.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
-    mingw-w64-common qt6-base-dev-tools nsis zip xz-utils
+    mingw-w64-common qt6-base-dev-tools nsis python3 xz-utils
 
 mkdir -p "$build"
 qt=$("$root/scripts/qt-windows.sh" "$build")
@@ -42,10 +43,23 @@ find "$stage" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 zip="$build/$name-windows-x64.zip"
 rm -f "$zip"
-(cd "$build/stage" && zip -qr9 "$zip" "$name")
+python3 "$root/scripts/pack-zip.py" "$zip" "$build/stage" "$name"
+
+# What the uninstaller removes: the files the setup installs, by name, then their folders,
+# deepest first (NSIS's RMDir leaves a folder that is not empty).
+uninstall_list="$build/uninstall-list.nsh"
+nsis_path() { sed -e 's|^\./||' -e 's|/|\\|g' -e 's|\$|$$|g'; }
+{
+    (cd "$stage" && find . -type f | LC_ALL=C sort | nsis_path) | while IFS= read -r f; do
+        printf 'Delete "$INSTDIR\\%s"\n' "$f"
+    done
+    (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r | nsis_path) | while IFS= read -r d; do
+        printf 'RMDir "$INSTDIR\\%s"\n' "$d"
+    done
+} >"$uninstall_list"
 
 setup="$build/$name-setup.exe"
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSOURCE="$stage" \
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSOURCE="$stage" -DUNINSTALL_LIST="$uninstall_list" \
     -DICON="$root/packaging/windows/slovar.ico" -DOUTFILE="$setup" \
     "$root/packaging/windows/slovar.nsi"
 

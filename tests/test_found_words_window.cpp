@@ -15,8 +15,10 @@
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QImage>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolTip>
 
@@ -455,6 +457,89 @@ private slots:
             QCOMPARE(LinesOf(ReadDictionaryFile(path).lines), (QStringList{u"коса"_qs, u"сок"_qs, u"ос"_qs}));
     }
 
+    // The save dialog opens where a person keeps documents, never in the folder the program was
+    // started in (the Start-menu entry starts it in «Словари», which the uninstaller owns); after
+    // a save, where that list went, with the type it was saved as. A cancel changes neither.
+    void saveDialogOpensInDocumentsThenWhereTheLastListWent_data()
+    {
+        QTest::addColumn<bool>("documents"); // whether the user has a documents folder
+        QTest::newRow("documents folder") << true;
+#ifndef Q_OS_WIN
+        QTest::newRow("none: the home folder") << false;
+#endif
+    }
+
+    void saveDialogOpensInDocumentsThenWhereTheLastListWent()
+    {
+        QFETCH(bool, documents);
+        QTemporaryDir home;
+        QTemporaryDir started;
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started.path()));
+#ifdef Q_OS_WIN
+        const QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+        // The documents folder as the system names it: $HOME/Documents without user-dirs.dirs.
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(u".config"_qs)));
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(u"Documents"_qs));
+        const QString expected = documents ? home.filePath(u"Documents"_qs) : home.path();
+#endif
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+#ifndef Q_OS_WIN
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+#endif
+        });
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+
+        struct Opened
+        {
+            QString folder;
+            QString type;
+        };
+        const auto save = [&](const QString &path, const QString &type = {}) {
+            Opened opened;
+            const auto shown = Dialogs::SetNextFileName(path, [&] {
+                auto *dialog = FoundControl<QFileDialog>("DiaSave");
+                opened = {QDir(dialog->directory()).canonicalPath(), dialog->selectedNameFilter()};
+                // As a person would: elsewhere, then cancelled or another type chosen.
+                dialog->setDirectory(elsewhere.path());
+                if (!type.isEmpty())
+                    dialog->selectNameFilter(type);
+            });
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+            [&] { QVERIFY(shown->seen); }();
+            return opened;
+        };
+        const QString canonicalExpected = QDir(expected).canonicalPath();
+        Opened first = save({});
+        QCOMPARE(first.folder, canonicalExpected);
+        QCOMPARE(first.type, SaveText::WordListType);
+        QCOMPARE(save({}).folder, canonicalExpected); // cancelled: no list saved yet
+
+        QTemporaryDir lists;
+        const QString path = lists.filePath(u"коса.txt"_qs);
+        QCOMPARE(save(path, SaveText::DictionaryType).folder, canonicalExpected);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(ReadAll(path), QByteArray("\xea\xee\xf1\xe0\r\n\xf1\xee\xea\r\n\xee\xf1\r\n"));
+        for (int i = 0; i < 2; ++i) {
+            const Opened next = save({}); // a cancel changes neither
+            QCOMPARE(next.folder, QDir(lists.path()).canonicalPath());
+            QCOMPARE(next.type, SaveText::DictionaryType);
+        }
+        QVERIFY(!QFile::exists(QDir(started.path()).filePath(u"коса.txt"_qs)));
+    }
+
     // The real dialog, as a person uses it: a name typed and Enter.
     void theSaveDialogItself()
     {
@@ -512,6 +597,61 @@ private slots:
         QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"old.txt"_qs});
+    }
+
+    // A box of «Найденные слова» stands over it, where «Сохранить…» was pressed, and belongs to
+    // it; the main window's boxes stay in the middle of the screen.
+    void boxesStandOverTheirOwnWindow()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"коса.txt"_qs);
+        QVERIFY(QDir(dir.path()).mkdir(u"коса.txt"_qs)); // a folder of that name: the save is refused
+        QRect found = Found()->frameGeometry();
+        const QRect screen = Found()->screen()->availableGeometry();
+        QVERIFY2(
+            (found.center() - screen.center()).manhattanLength() > 100, "the window is beside the main one");
+
+        const auto boxPlace = [](QMessageBox *box) {
+            return std::pair{
+                box->frameGeometry().center(), box->parentWidget() ? box->parentWidget()->window() : nullptr};
+        };
+        std::pair<QPoint, QWidget *> place;
+        Dialogs::SetNextFileName(folder);
+        {
+            WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+                place = boxPlace(box);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            QTest::mouseClick(FoundControl<QPushButton>("BtnSave"), Qt::LeftButton);
+            QVERIFY(answer.Fired());
+        }
+        QCOMPARE(place.second, Found());
+        // In the middle of it, as far as the screen lets it be (it is kept on the screen).
+        QVERIFY2(found.contains(place.first)
+                && (place.first - found.center()).manhattanLength()
+                    < (place.first - screen.center()).manhattanLength(),
+            qPrintable(u"box at %1,%2, window at %3,%4"_qs.arg(place.first.x())
+                           .arg(place.first.y())
+                           .arg(found.center().x())
+                           .arg(found.center().y())));
+
+        QTest::mouseClick(Button("BtnCon"), Qt::LeftButton);
+        EdWord()->clear();
+        {
+            WhenShown<QMessageBox> answer([&](QMessageBox *box) {
+                place = boxPlace(box);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            });
+            QTest::mouseClick(Button("BtnMain"), Qt::LeftButton); // «Введите слово!»
+            QVERIFY(answer.Fired());
+        }
+        QCOMPARE(place.second, form);
+        // Placed for the screen before it takes its final size: about the middle, far from the list.
+        QVERIFY((place.first - screen.center()).manhattanLength()
+            < (place.first - found.center()).manhattanLength());
     }
 
     // The list is no dictionary: hovering a word that fits takes away the dictionary's size

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -259,19 +260,63 @@ private slots:
         QCOMPARE(MemVoc()->verticalScrollBar()->value(), 0);
     }
 
-    void lastChosenFileIsOfferedAgain()
+    // The open dialog offers the file last chosen, loaded or not, in its own folder with its
+    // name filled in (Windows' own dialog takes only the name: the folder is given apart). A
+    // cancel changes nothing; where the folder is gone, it opens where it did at first.
+    void lastChosenFileIsOfferedInItsFolder()
     {
-        const QString first = WriteFile(dir.filePath(u"first.txt"_qs), Cp1251(u"кот"_qs));
-        auto chooser = Dialogs::SetNextFileName(first);
-        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+        struct Opened
+        {
+            QString folder;
+            QStringList offered;
+        };
+        const auto open = [&](const QString &path) {
+            Opened opened;
+            auto *dialog = form->findChild<QFileDialog *>(u"DiaOpen"_qs);
+            if (TheDictionary().Count() > 0)
+                Dialogs::SetNextAnswer(QMessageBox::Ok);
+            const auto chooser = Dialogs::SetNextFileName(path, [&] {
+                opened.folder = QDir(dialog->directory()).canonicalPath();
+                // As a person would, before choosing or cancelling: somewhere else.
+                dialog->setDirectory(QDir::rootPath());
+            });
+            QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
+            [&] { QVERIFY(chooser->seen); }();
+            opened.offered = chooser->offered;
+            return opened;
+        };
+        const QString start = open({}).folder; // the first open: as the dialog opens by itself
+        QCOMPARE(open({}).folder, start); // cancelled: as before
+
+        QTemporaryDir elsewhere;
+        QVERIFY(QDir(elsewhere.path()).mkdir(u"папка"_qs));
+        const QString folder = QDir(elsewhere.filePath(u"папка"_qs)).canonicalPath();
+        const QString first = WriteFile(folder + u"/первый.txt"_qs, Cp1251(u"кот"_qs));
+        open(first);
+        QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
+        for (int i = 0; i < 2; ++i) { // the second time after a cancel
+            const Opened again = open({});
+            QCOMPARE(again.folder, folder);
+#ifndef Q_OS_WIN
+            // Windows' own dialog fills in the name only when it shows.
+            QCOMPARE(again.offered, QStringList{first});
+#endif
+        }
         QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
 
-        auto confirmation = Dialogs::SetNextAnswer(QMessageBox::Ok);
-        auto again = Dialogs::SetNextFileCancel();
-        QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
-        QVERIFY(again->seen);
-        QCOMPARE(again->offered, QStringList{first});
+        // Chosen, not loaded: a missing file is offered too.
+        const QString missing = folder + u"/нет такого.txt"_qs;
+        Dialogs::SetNextAnswer(QMessageBox::Ok); // the box saying it is not there
+        open(missing);
+        const Opened afterMissing = open({});
+        QCOMPARE(afterMissing.folder, folder);
+#ifndef Q_OS_WIN
+        QCOMPARE(afterMissing.offered, QStringList{missing});
+#endif
         QCOMPARE(DictionaryLines(), QStringList{u"кот"_qs});
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QCOMPARE(open({}).folder, start);
     }
 };
 

@@ -5,15 +5,18 @@
 #include "core/placements.h"
 #include "core/refusal.h"
 #include "core/words.h"
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/dictionary_load.h"
 #include "ui/dictionary_view.h"
 #include "ui/enter_clicks.h"
+#include "ui/file_dialogs.h"
 #include "ui/fit_text.h"
 #include "ui/found_words_window.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/platform/file_dialog_lifetime.h"
 #include "ui/ready_dictionaries.h"
 #include "ui/result_keys.h"
 #include "ui/russian_file_details.h"
@@ -60,8 +63,14 @@ QFont DesignFont(int pixelSize, bool bold = false)
 TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
+    InstallAccessibleInterfaces();
     CreateControls();
     FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    ReleaseFileDialog(DiaOpen);
 }
 
 void TMainForm::CreateControls()
@@ -123,7 +132,7 @@ void TMainForm::CreateControls()
     m_foundWordsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
     m_foundWordsKey->setEnabled(false);
 
-    DiaOpen = new QFileDialog(this);
+    DiaOpen = MakeFileDialog(this);
     DiaOpen->setObjectName(QStringLiteral("DiaOpen"));
     DiaOpen->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is returned too; reading it reports the error.
@@ -131,6 +140,7 @@ void TMainForm::CreateControls()
     OfferReadyDictionaries(*DiaOpen);
     ShowFileDetailsInRussian(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
+    m_openStart = DiaOpen->directory().absolutePath();
 
     for (WordEdit *edit : {EdWord, EdWVoc}) {
         edit->SetKeyPressHandler([this](QChar &key) { EdWordKeyPress(key); });
@@ -173,6 +183,7 @@ void TMainForm::CreateControls()
     connect(BtnMain, &QPushButton::clicked, this, command(&TMainForm::BtnMainClick));
     connect(BtnCon, &QPushButton::clicked, this, command(&TMainForm::BtnConClick));
 
+    NameMainWindowControls(*this);
     EdWord->setFocus();
 }
 
@@ -226,8 +237,7 @@ void TMainForm::BtnLoadClick()
         return;
 
     // The dictionary stays as it is until a new one has been read in full.
-    if (!m_lastFile.isEmpty())
-        DiaOpen->selectFile(m_lastFile);
+    OfferLastFile(*DiaOpen, m_lastFile, m_openStart);
     const QString chosen = Dialogs::ChooseFile(*DiaOpen);
     if (chosen.isNull())
         return;
@@ -291,7 +301,9 @@ void TMainForm::BtnMainClick()
     m_dictionary->SetMarks(std::move(result.matched));
     MemVoc->ShowCountEnd(result.lastMarked);
 
-    SetTextToFit(LblCount, WindowText::CountCaption + QString::number(result.count), DesignFont(13, true));
+    const QString caption = WindowText::CountCaption + QString::number(result.count);
+    SetTextToFit(LblCount, caption, DesignFont(13, true));
+    TellCount(*LblCount, caption);
     m_countedWord = word;
     // An open list follows the count where it stands: the person goes on in this window.
     if (m_foundWords && m_foundWords->isVisible())

@@ -36,6 +36,7 @@ class TMainForm final : public QWidget
 
 public:
     explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
 
     Dictionary &TheDictionary() const { return *m_dictionary; }
 
@@ -85,4 +86,5 @@ private:
     QString m_countedWord;
     quint64 m_listedEdition = 0; // the dictionary's edition when the found words were listed
     QString m_lastFile; // offered again the next time DiaOpen opens
+    QString m_openStart; // where DiaOpen opens while no file was chosen, or its folder is gone
 };

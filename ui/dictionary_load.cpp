@@ -1,5 +1,6 @@
 #include "ui/dictionary_load.h"
 
+#include "ui/accessibility.h"
 #include "ui/load_texts.h"
 #include "ui/window_texts.h"
 
@@ -162,6 +163,7 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
     progress.setBar(bar);
     bar->setRange(0, 1000);
     bar->setValue(0);
+    NameLoadProgress(progress, *bar);
     connect(&progress, &QProgressDialog::canceled, &loop, cancel);
     connect(&progress, &QDialog::rejected, &loop, cancel);
 

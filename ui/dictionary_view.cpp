@@ -2,6 +2,7 @@
 
 #include "core/dictionary.h"
 #include "core/matched_lines.h"
+#include "ui/accessibility_texts.h"
 #include "ui/window_texts.h"
 
 #include <QColor>
@@ -116,6 +117,14 @@ void DictionaryView::Show(QAbstractItemModel *shown)
     QItemSelectionModel *old = selectionModel();
     setModel(shown);
     delete old;
+}
+
+void DictionaryView::SetKeyHint(const QString &hint)
+{
+    m_keyHint = hint;
+    QString described = hint;
+    described.replace(u'\n', u"; "_qs);
+    setAccessibleDescription(hint.isEmpty() ? AccessibleText::DictionaryHelp : described);
 }
 
 // A hover that no line's own text answered (the delegate shows a long line's) comes here.

@@ -42,7 +42,8 @@ public:
     void ShowLine(qsizetype line);
 
     // The keys named when the view is hovered, below the dictionary's size; none when empty.
-    void SetKeyHint(const QString &hint) { m_keyHint = hint; }
+    // A screen reader has them as the view's description.
+    void SetKeyHint(const QString &hint);
 
 protected:
     bool event(QEvent *event) override;

@@ -13,6 +13,8 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
 void ElidedLabel::SetFullText(const QString &text)
 {
     m_fullText = text;
+    // A reader is given the whole text, and told each time it is set.
+    setAccessibleName(text);
     Elide();
 }
 

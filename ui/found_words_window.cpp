@@ -2,13 +2,16 @@
 
 #include "core/found_words_file.h"
 #include "core/words.h"
+#include "ui/accessibility.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
 #include "ui/enter_clicks.h"
+#include "ui/file_dialogs.h"
 #include "ui/found_words_model.h"
 #include "ui/found_words_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/platform/file_dialog_lifetime.h"
 #include "ui/row_view.h"
 #include "ui/russian_file_details.h"
 #include "ui/save_texts.h"
@@ -105,10 +108,17 @@ TFoundWordsForm::TFoundWordsForm(QWidget *mainWindow) : QWidget(nullptr), m_main
 {
     setObjectName(QStringLiteral("FoundWordsForm"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    CentreBoxesOnWindow(this); // a failed save is told where «Сохранить…» was pressed
+    InstallAccessibleInterfaces();
     CreateControls();
     // It goes when the main window goes: closed with it and deleted with it.
     mainWindow->installEventFilter(this);
     connect(mainWindow, &QObject::destroyed, this, [this] { delete this; });
+}
+
+TFoundWordsForm::~TFoundWordsForm()
+{
+    ReleaseFileDialog(DiaSave);
 }
 
 void TFoundWordsForm::CreateControls()
@@ -205,6 +215,7 @@ void TFoundWordsForm::CreateControls()
     connect(MemFound, &QAbstractItemView::activated, this, &TFoundWordsForm::MemFoundActivated);
     connect(BtnCopy, &QPushButton::clicked, this, &TFoundWordsForm::BtnCopyClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFoundWordsForm::BtnSaveClick);
+    NameFoundWordsControls(*this);
 }
 
 void TFoundWordsForm::SetWords(const QString &word, FoundWords words)
@@ -328,7 +339,7 @@ void TFoundWordsForm::Save()
 {
     // Made at the first save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
-        DiaSave = new QFileDialog(this);
+        DiaSave = MakeFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
         DiaSave->setAcceptMode(QFileDialog::AcceptSave);
         QStringList filters;
@@ -338,12 +349,17 @@ void TFoundWordsForm::Save()
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         ShowFileDetailsInRussian(*DiaSave);
         FitFileDialogToScreen(*DiaSave);
+        m_saveFolder = DocumentsFolder();
+        m_saveType = SaveTypes().front().nameFilter;
     }
-    DiaSave->selectNameFilter(SaveTypes().front().nameFilter);
+    // Never the program's own folder, which an uninstaller owns, nor wherever it was started.
+    DiaSave->setDirectory(m_saveFolder);
+    DiaSave->selectNameFilter(m_saveType);
     DiaSave->selectFile(ShortWord(m_word) + u".txt"_qs);
     const QString path = Dialogs::ChooseFile(*DiaSave);
     if (path.isEmpty())
         return;
+    m_saveType = DiaSave->selectedNameFilter();
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
     const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
     const FoundWords &words = m_model->Words();
@@ -358,7 +374,7 @@ void TFoundWordsForm::Save()
             [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
     }
     if (saved.IsSaved())
-        DiaSave->setDirectory(QFileInfo(path).absolutePath()); // the next list goes beside it
+        m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
         ShowErrorBox(this, SaveProblemMessage(saved));
 }

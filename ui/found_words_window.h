@@ -35,6 +35,7 @@ class TFoundWordsForm final : public QWidget
 
 public:
     explicit TFoundWordsForm(QWidget *mainWindow);
+    ~TFoundWordsForm() override;
 
     // Lists the words that `word` found, every one shown, the filters open to all of them.
     void SetWords(const QString &word, FoundWords words);
@@ -78,4 +79,8 @@ private:
     QWidget *m_mainWindow;
     FoundWordsModel *m_model = nullptr;
     QString m_word;
+    // Where DiaSave opens and the type it offers: the documents folder and the first type until
+    // a list is saved, then where it went and the type it was saved as, for the rest of the run.
+    QString m_saveFolder;
+    QString m_saveType;
 };

@@ -12,10 +12,16 @@
 
 namespace {
 
-// Places a box in the middle of the screen its parent (or the cursor) is on.
+constexpr char CentredOnWindow[] = "slovarBoxesCentredOnWindow";
+
+// Places a box in the middle of the screen its parent (or the cursor) is on, or leaves it to be
+// placed in the middle of its parent's window where that window asks for it.
 void CentreOnScreen(QWidget *dialog)
 {
     QWidget *parent = dialog->parentWidget();
+    // A dialog not moved is centred on its parent's window as it shows, at its final size.
+    if (parent && parent->window()->property(CentredOnWindow).toBool())
+        return;
     QScreen *screen = parent ? parent->screen() : QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -34,6 +40,11 @@ void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 }
 
 } // namespace
+
+void CentreBoxesOnWindow(QWidget *window)
+{
+    window->setProperty(CentredOnWindow, true);
+}
 
 QString ApplicationTitle(const QString &executablePath)
 {

@@ -18,6 +18,10 @@ QString WithFullStop(const QString &message);
 // A path short enough for a message box: a long one keeps its start and its end.
 QString ShortenedPath(const QString &path);
 
+// Boxes are centred on the screen, as the main window's design fixes, except those of a window
+// marked here: they are centred on that window (a secondary window placed beside the main one).
+void CentreBoxesOnWindow(QWidget *window);
+
 // The plain message box: the text and OK, no icon, modal, centred on the screen.
 void ShowMessage(QWidget *parent, const QString &text);
 

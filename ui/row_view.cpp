@@ -1,6 +1,8 @@
 #include "ui/row_view.h"
 
 #include "core/row_texts.h"
+#include "ui/accessibility.h"
+#include "ui/accessible_rows.h"
 #include "ui/message_boxes.h"
 #include "ui/window_texts.h"
 
@@ -12,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -74,6 +77,35 @@ RowView::RowView(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new RowDelegate(this));
+    InstallAccessibleInterfaces();
+}
+
+void RowView::setModel(QAbstractItemModel *model)
+{
+    QListView::setModel(model);
+    AccessibleRows::FollowModel(this, model);
+}
+
+void RowView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    AccessibleRows::TellCurrent(this);
+}
+
+void RowView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    const auto firstRow = [](const QItemSelection &selection) {
+        return selection.isEmpty() ? -1 : selection.constFirst().top();
+    };
+    AccessibleRows::TellSelection(this, firstRow(selected), firstRow(deselected));
+}
+
+void RowView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    // After the view's own focus is told, which comes once this returns: then its current row.
+    QTimer::singleShot(0, this, [this] { AccessibleRows::TellCurrent(this); });
 }
 
 void RowView::SetRowDelegate(RowDelegate *delegate)

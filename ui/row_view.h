@@ -43,6 +43,8 @@ public:
 
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
+    // The rows of `model` are followed for a screen reader too.
+    void setModel(QAbstractItemModel *model) override;
 
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
@@ -50,6 +52,12 @@ public:
     void doItemsLayout() override;
 
 protected:
+    // QListView's own accessibility updates list every selected index (a million after Ctrl+A)
+    // and ask its item layout, which this view skips, for a row's place: AccessibleRows tells a
+    // screen reader instead.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void paintEvent(QPaintEvent *event) override;
