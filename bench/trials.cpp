@@ -122,9 +122,15 @@ void RunReaderTrials(const QString &path)
     }
 }
 
-// The largest difference, in points, between the progress a read reports and the part of its
-// time that has passed, sampled every 10 ms from its start.
-double ProgressGap(const QString &path)
+// How a read's progress followed its time, sampled every 10 ms from its start.
+struct ProgressFollowed
+{
+    double gap = 0; // the largest difference, in points, from the part of the time passed
+    double standstill = 0; // the longest the progress stayed within one point, ms
+    double allowed = 0; // the longest it may: 0.5 s or 2 % of the read, whichever is longer
+};
+
+ProgressFollowed FollowProgress(const QString &path)
 {
     std::atomic<qint64> permille{0};
     std::atomic<bool> reading{true};
@@ -147,23 +153,43 @@ double ProgressGap(const QString &path)
     sampler.join();
     if (!file.IsValid())
         Fail(u"the generated file was refused: "_qs + path);
-    double gap = 0;
+    samples.emplace_back(elapsed, 1000); // the read is over: the bar is full
+    ProgressFollowed followed;
     for (const auto &[at, progress] : samples)
-        gap = std::max(gap, std::abs(double(progress) / 10 - 100 * double(at) / double(elapsed)));
-    return gap;
+        followed.gap
+            = std::max(followed.gap, std::abs(double(progress) / 10 - 100 * double(at) / double(elapsed)));
+    // The progress never goes back: from each sample, how long until it is a point further.
+    size_t ahead = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ahead = std::max(ahead, i);
+        while (ahead < samples.size() && samples[ahead].second < samples[i].second + 10)
+            ++ahead;
+        const qint64 until = ahead < samples.size() ? samples[ahead].first : elapsed;
+        followed.standstill = std::max(followed.standstill, Milliseconds(until - samples[i].first));
+    }
+    followed.allowed = std::max(500.0, 0.02 * Milliseconds(elapsed));
+    return followed;
+}
+
+void ReportProgress(const QString &key, const QString &path)
+{
+    const ProgressFollowed followed = FollowProgress(path);
+    Report(key + u"_gap"_qs, followed.gap);
+    Report(key + u"_standstill"_qs, followed.standstill);
+    Report(key + u"_standstill_allowed"_qs, followed.standstill / followed.allowed);
 }
 
 int RunRepeatedTrial(const QString &path)
 {
     TimeReadsOnOneAndTwoThreads(path, u"repeated_threads"_qs);
-    Report("repeated_progress_gap", ProgressGap(path));
+    ReportProgress(u"repeated_progress"_qs, path);
     return 0;
 }
 
 int RunCoreTrial(const QString &path, int repeats)
 {
     RunReaderTrials(path);
-    Report("progress_gap", ProgressGap(path));
+    ReportProgress(u"progress"_qs, path);
     QElapsedTimer timer;
     timer.start();
     DictionaryFile file = ReadDictionaryFile(path);

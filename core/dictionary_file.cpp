@@ -1,6 +1,8 @@
 #include "core/dictionary_file.h"
 
 #include "core/dictionary_parser.h"
+#include "core/line_store_builder.h"
+#include "core/parallel.h"
 #include "core/platform/file_access.h"
 
 #include <QByteArray>
@@ -345,6 +347,11 @@ public:
                 nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
+        if (const auto unchanged = PiecesUnchanged(extent, threads); unchanged != FileError::None)
+            return unchanged == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
+                                                       : Failed(FileProblem::Changed);
+        if (m_source.Stamp() != opened)
+            return Failed(FileProblem::Changed);
         DictionaryFile result;
         result.lines = std::move(*lines);
         return result;
@@ -386,6 +393,36 @@ private:
             done += got;
         }
         return done;
+    }
+
+    // The third pass, at the end: every piece still holds what the first two read, so that what
+    // is loaded is what the file held as the load ended. A writer that keeps the size and the
+    // times (through a shared mapping) could otherwise have given the first passes one state
+    // of the first pieces and another of the last. None, OutOfMemory, or ReadError for a piece
+    // that changed or could not be read.
+    FileError PiecesUnchanged(const Extent &extent, int threads)
+    {
+        const qint64 pieces = qint64(extent.hashes.size());
+        const int parts = int(std::clamp<qint64>(pieces, 1, std::max(threads, 1)));
+        std::atomic<bool> changed{false};
+        try {
+            RunParts(parts, [&](int part) {
+                QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
+                for (qint64 i = pieces * part / parts; i < pieces * (part + 1) / parts && !changed; ++i) {
+                    const qint64 start = i * DictionaryFileChunkSize;
+                    const qint64 size = std::min<qint64>(DictionaryFileChunkSize, extent.dataEnd - start);
+                    FileError error = FileError::None;
+                    QString reason;
+                    const qint64 got = ReadFully(start, buffer.data(), size, error, reason);
+                    if (got != size
+                        || PieceHash(QByteArrayView(buffer.constData(), got)) != extent.hashes[size_t(i)])
+                        changed = true;
+                }
+            });
+        } catch (const std::bad_alloc &) {
+            return FileError::OutOfMemory;
+        }
+        return changed ? FileError::ReadError : FileError::None;
     }
 
     // The first pass: checks the data, counts its lines and units, notes a line start and a
@@ -482,38 +519,36 @@ private:
     }
 
     // The second pass: every range into its part of the store, the first one on this thread,
-    // which reports the progress of all. Every thread started is joined, whatever happens.
+    // which reports the progress of all. The parts' threads (reused on Windows, where starting one
+    // is dear) are waited for, whatever happens.
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
+        const auto read = [&](size_t k) {
+            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+        };
         std::atomic<int> running{0};
-        std::vector<std::thread> threads;
-        try {
-            threads.reserve(ranges.size() - 1);
-            for (size_t k = 1; k < ranges.size(); ++k) {
+        size_t next = 1;
+        {
+            PartThreads threads;
+            for (; next < ranges.size(); ++next) {
                 ++running;
-                try {
-                    threads.emplace_back([&, k] {
-                        results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
+                if (!threads.Start([&read, &running, k = next] {
+                        read(k);
                         --running;
-                    });
-                } catch (...) {
+                    })) {
                     --running;
-                    throw;
+                    break; // no more threads to be had (or no memory for one): this one reads the rest
                 }
             }
-        } catch (const std::exception &) {
-            // No more threads to be had (or no memory for one): this one reads the rest below.
+            read(0);
+            for (size_t k = next; k < ranges.size(); ++k)
+                read(k);
+            while (running > 0) {
+                ReportReading();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
-        results[0] = ReadRange(ranges[0], 0, builder.Writer(0));
-        for (size_t k = threads.size() + 1; k < ranges.size(); ++k)
-            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
-        while (running > 0) {
-            ReportReading();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        for (std::thread &thread : threads)
-            thread.join();
         return results;
     }
 

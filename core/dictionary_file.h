@@ -81,7 +81,10 @@ DictionaryFile ParseDictionaryBytes(QByteArrayView bytes, const ReadOptions &opt
 // lines and their text, so that a refused file costs no store and the store is sized once, and
 // a second, split over the threads, decodes and stores them. Anything but a regular file is
 // refused without waiting on it. A file that changes while it is read is FileProblem::Changed,
-// never a mix of two states: the second pass must read what the first one did, byte for byte.
+// never a mix of two states: the second pass must read what the first one did, byte for byte,
+// and a last pass, once the lines are grouped, finds every piece still as they were read, so
+// what is loaded is what the file held as the load ended. A write that lands on a piece after
+// that last look at it, in the moment before the load ends, is the next load's to see.
 // Never throws: running out of memory, in any of its threads, is FileProblem::OutOfMemory.
 DictionaryFile ReadDictionaryFile(
     const QString &path, const ReadProgress &progress = {}, TextFormat format = {});

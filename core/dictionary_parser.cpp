@@ -177,46 +177,6 @@ PieceCounts CountPiece(QByteArrayView piece, TextFormat format, bool atStart)
 
 namespace {
 
-// The letters the quick step knows without the tables: Latin, and in Windows-1251 А..я, Ё and
-// ё; in UTF-8, Ё and А..п after D0, р..я and ё after D1. Checked against the tables once.
-bool IsLatin(uchar b)
-{
-    const int lower = b | 0x20;
-    return lower >= 'a' && lower <= 'z';
-}
-
-bool QuickWindows1251Letter(uchar b)
-{
-    return b >= 0xC0 || b == 0xA8 || b == 0xB8 || IsLatin(b);
-}
-
-bool QuickAfter0(uchar b)
-{
-    return b == 0x81 || (b >= 0x90 && b <= 0xBF);
-}
-
-bool QuickAfter1(uchar b)
-{
-    return (b >= 0x80 && b <= 0x8F) || b == 0x91;
-}
-
-// Whether every byte the quick step takes for a letter is one in the parser's tables.
-bool QuickStepAgrees()
-{
-    const ByteTables &tables = Tables();
-    if (tables.Windows1251('\r').kind != Cr || tables.Windows1251('\n').kind != Lf)
-        return false;
-    for (int b = 0; b < 256; ++b) {
-        const char c = char(b);
-        if ((QuickWindows1251Letter(uchar(b)) && tables.Windows1251(c).kind != Letter)
-            || (IsLatin(uchar(b)) && tables.Utf8(c).kind != Letter)
-            || (QuickAfter0(uchar(b)) && tables.Cyrillic('\xD0', c).kind != Letter)
-            || (QuickAfter1(uchar(b)) && tables.Cyrillic('\xD1', c).kind != Letter))
-            return false;
-    }
-    return tables.Utf8('\xD0').kind == Utf8Lead && tables.Utf8('\xD1').kind == Utf8Lead;
-}
-
 #if defined(__SSE2__)
 
 // Sixteen bytes at a time, each byte looked at beside the one before it.
@@ -291,6 +251,32 @@ private:
 };
 
 #endif
+
+// Whether every byte the quick step takes for a letter is one in the parser's tables: each
+// Windows-1251 byte, each ASCII byte and each two-byte Cyrillic sequence of UTF-8, sixteen
+// bytes of it at a time.
+bool QuickStepAgrees()
+{
+    const ByteTables &tables = Tables();
+    if (tables.Windows1251('\r').kind != Cr || tables.Windows1251('\n').kind != Lf
+        || tables.Utf8('\xD0').kind != Utf8Lead || tables.Utf8('\xD1').kind != Utf8Lead)
+        return false;
+    const auto agrees = [](QByteArrayView run, bool utf8) {
+        return !LetterPaths::QuickStepTakes(run, utf8).value_or(false) || LetterPaths::TableTakes(run, utf8);
+    };
+    for (int b = 0; b < 256; ++b) {
+        if (!agrees(QByteArray(16, char(b)), false) || (b < 0x80 && !agrees(QByteArray(16, char(b)), true)))
+            return false;
+        for (const char lead : {'\xD0', '\xD1'}) {
+            QByteArray pairs;
+            for (int k = 0; k < 8; ++k)
+                pairs.append(lead).append(char(b));
+            if (b >= 0x80 && b < 0xC0 && !agrees(pairs, true))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -509,6 +495,51 @@ Q_ALWAYS_INLINE qsizetype CopyLetters(const char *from, qsizetype size, char *to
 }
 
 } // namespace
+
+bool LetterPaths::TableTakes(QByteArrayView bytes, bool utf8)
+{
+    const ByteTables &tables = Tables();
+    for (qsizetype i = 0; i < bytes.size();) {
+        const char b = bytes[i];
+        if ((utf8 ? tables.Utf8(b) : tables.Windows1251(b)).kind == Letter) {
+            ++i;
+        } else if (utf8 && tables.Utf8(b).kind == Utf8Lead && i + 1 < bytes.size()
+            && IsContinuation(bytes[i + 1]) && tables.Cyrillic(b, bytes[i + 1]).kind == Letter) {
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<bool> LetterPaths::QuickStepTakes(QByteArrayView sixteen, bool utf8)
+{
+    Q_ASSERT(sixteen.size() == 16);
+#if defined(__SSE2__)
+    __m128i lineFeeds = _mm_setzero_si128();
+    __m128i special = _mm_setzero_si128();
+    const __m128i amiss = utf8 ? QuickStep<true>(false).Look(sixteen.data(), lineFeeds, special)
+                               : QuickStep<false>(false).Look(sixteen.data(), lineFeeds, special);
+    return _mm_movemask_epi8(amiss) == 0;
+#else
+    Q_UNUSED(sixteen);
+    Q_UNUSED(utf8);
+    return std::nullopt;
+#endif
+}
+
+std::optional<bool> LetterPaths::CopyTakes(QByteArrayView sixteen)
+{
+    Q_ASSERT(sixteen.size() == 16);
+#if defined(__SSE2__)
+    char copy[16];
+    return CopyLetters(sixteen.data(), 16, copy, 16) == 16;
+#else
+    Q_UNUSED(sixteen);
+    return std::nullopt;
+#endif
+}
 
 template <bool Utf8, bool LfLines> void DictionaryParser::Check(QByteArrayView bytes)
 {

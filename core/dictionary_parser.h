@@ -1,10 +1,12 @@
 #pragma once
 
-#include "core/line_store.h"
+#include "core/line_store_builder.h"
 #include "core/signature.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+
+#include <optional>
 
 // The dictionary file's format: one word per line, every line of word letters only (IsWordLetter),
 // empty lines allowed, everything from the first Ctrl-Z (0x1A) on ignored. The ordinary format
@@ -138,3 +140,14 @@ private:
     bool m_overflowed = false;
     InvalidByte m_invalid;
 };
+
+// The parser's ways of telling a letter, for the test that holds its fast paths to its byte
+// tables, which are made from Windows1251 and IsWordLetter alone: whether each takes all of
+// `bytes` (sixteen for a fast path) for letters. A fast path the processor lacks says nothing.
+namespace LetterPaths {
+bool TableTakes(QByteArrayView bytes, bool utf8);
+// The first pass's quick step (sixteen bytes at a time, CR LF lines).
+std::optional<bool> QuickStepTakes(QByteArrayView sixteen, bool utf8);
+// The second pass's copy of a run of Windows-1251 letters.
+std::optional<bool> CopyTakes(QByteArrayView sixteen);
+} // namespace LetterPaths

@@ -135,8 +135,7 @@ FoundWords::FoundWords(const LineStore &store, LineText text, const LineBits &ma
             m_wideStarts.push_back(start);
     });
 
-    m_from = Shortest();
-    m_to = Longest();
+    m_filter = {Shortest(), Longest(), {}};
     ListRows();
 }
 
@@ -149,20 +148,18 @@ qsizetype FoundWords::LengthOf(qsizetype match) const
 
 bool FoundWords::IsFiltered() const
 {
-    return m_from > Shortest() || m_to < Longest() || m_anyLetters;
+    return m_filter.from > Shortest() || m_filter.to < Longest() || !m_filter.letters.isEmpty();
 }
 
-void FoundWords::SetFilter(qsizetype from, qsizetype to, QStringView letters)
+void FoundWords::SetFilter(const Filter &filter)
 {
-    m_from = from;
-    m_to = to;
-    m_anyLetters = !letters.isEmpty();
+    m_filter = filter;
     std::vector<quint64>().swap(m_passed);
     std::vector<quint32>().swap(m_passedBefore);
     for (Group &group : m_groups)
-        group.shown = group.length >= from && group.length <= to ? group.count : 0;
+        group.shown = group.length >= filter.from && group.length <= filter.to ? group.count : 0;
 
-    LetterNeeds needs(letters);
+    LetterNeeds needs(filter.letters);
     if (!needs.IsEmpty() && !m_starts.empty()) {
         m_passed.assign((m_starts.size() + 63) / 64, 0);
         for (Group &group : m_groups) {

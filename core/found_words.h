@@ -44,9 +44,16 @@ public:
     qsizetype Longest() const { return m_groups.empty() ? 0 : m_groups.front().length; }
     const std::vector<Group> &Groups() const { return m_groups; }
 
-    // Shows the words of `from` to `to` units that hold each of `letters` at least as often as
-    // `letters` does, case ignored. The whole range and no letters show every word.
-    void SetFilter(qsizetype from, qsizetype to, QStringView letters);
+    // Which words show: those of `from` to `to` units that hold each of `letters` at least as
+    // often as `letters` does, case ignored. The whole range and no letters show every word. A
+    // new filter is a field here and its test in SetFilter.
+    struct Filter
+    {
+        qsizetype from = 0;
+        qsizetype to = 0;
+        QString letters;
+    };
+    void SetFilter(const Filter &filter);
     // Whether the filter can hide a word: a narrower range or some letters.
     bool IsFiltered() const;
     qsizetype ShownCount() const { return m_shownCount; }
@@ -94,9 +101,7 @@ private:
     std::vector<quint32> m_wideStarts; // of the matches kept in UTF-16, in order; mostly none
     std::vector<Group> m_groups; // longest first
 
-    qsizetype m_from = 0;
-    qsizetype m_to = 0;
-    bool m_anyLetters = false;
+    Filter m_filter;
     // With letters to hold: one bit per match that holds them, and the bits set before each
     // 64 matches, so that the k-th shown word is found without a list of them.
     std::vector<quint64> m_passed;

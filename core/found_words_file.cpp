@@ -36,20 +36,20 @@ public:
 
     bool Flush()
     {
-        if (m_problem != SaveProblem::None)
+        if (m_problem != FileError::None)
             return false;
         QByteArray bytes;
         if (m_encoding == Encoding::Utf8)
             bytes = m_utf8.encode(m_chunk);
         if (m_encoding == Encoding::Utf8 ? m_utf8.hasError() : !AppendWindows1251(m_chunk, bytes))
-            m_problem = SaveProblem::NotInCodePage;
+            m_problem = FileError::NotInCodePage;
         m_chunk.clear();
-        if (m_problem == SaveProblem::None && !WriteAll(bytes))
-            m_problem = SaveProblem::WriteError;
-        return m_problem == SaveProblem::None;
+        if (m_problem == FileError::None && !WriteAll(bytes))
+            m_problem = FileError::WriteError;
+        return m_problem == FileError::None;
     }
 
-    SaveProblem Problem() const { return m_problem; }
+    FileError Problem() const { return m_problem; }
 
 private:
     static constexpr qsizetype ChunkUnits = 32 * 1024;
@@ -70,10 +70,10 @@ private:
     const Encoding m_encoding;
     QStringEncoder m_utf8{QStringEncoder::Utf8};
     QString m_chunk;
-    SaveProblem m_problem = SaveProblem::None;
+    FileError m_problem = FileError::None;
 };
 
-SaveProblem Finish(ChunkWriter &writer)
+FileError Finish(ChunkWriter &writer)
 {
     writer.Flush();
     return writer.Problem();
@@ -105,46 +105,43 @@ private:
     QString m_reason;
 };
 
-SaveProblem ProblemOf(FileError error)
+// What an error of the new file means for a save: a save makes its file, so what is not found
+// is the folder; a failed read of it is a failed write.
+FileError SaveErrorOf(FileError error)
 {
     switch (error) {
-    case FileError::None:
-        return SaveProblem::None;
     case FileError::NotFound:
-        return SaveProblem::FolderNotFound;
-    case FileError::NoPermission:
-        return SaveProblem::NoPermission;
-    case FileError::IsDirectory:
-        return SaveProblem::IsDirectory;
-    case FileError::IsFifo:
-        return SaveProblem::IsFifo;
-    case FileError::IsDevice:
-        return SaveProblem::IsDevice;
-    case FileError::IsSocket:
-        return SaveProblem::IsSocket;
-    case FileError::NotRegularFile:
-        return SaveProblem::NotRegularFile;
-    case FileError::LinkLoop:
-        return SaveProblem::LinkLoop;
-    case FileError::NameTooLong:
-        return SaveProblem::NameTooLong;
-    case FileError::OutOfMemory:
-        return SaveProblem::OutOfMemory;
-    case FileError::DiskFull:
-        return SaveProblem::DiskFull;
-    case FileError::InUse:
-        return SaveProblem::InUse;
+        return FileError::FolderNotFound;
     case FileError::ReadError:
-    case FileError::WriteError:
     case FileError::Other:
+        return FileError::WriteError;
+    case FileError::None:
+    case FileError::NoPermission:
+    case FileError::FolderNoPermission:
+    case FileError::NotOwnerInStickyFolder:
+    case FileError::ReadOnlyFileSystem:
+    case FileError::FileTooLarge:
+    case FileError::IsDirectory:
+    case FileError::IsFifo:
+    case FileError::IsDevice:
+    case FileError::IsSocket:
+    case FileError::NotRegularFile:
+    case FileError::LinkLoop:
+    case FileError::NameTooLong:
+    case FileError::InUse:
+    case FileError::OutOfMemory:
+    case FileError::DiskFull:
+    case FileError::WriteError:
+    case FileError::FolderNotFound:
+    case FileError::NotInCodePage:
         break;
     }
-    return SaveProblem::WriteError;
+    return error;
 }
 
 } // namespace
 
-SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QString &summary,
+FileError WriteWordList(QIODevice &device, const FoundWords &words, const QString &summary,
     const std::function<QString(const FoundWords::Group &)> &header)
 {
     ChunkWriter writer(device, Encoding::Utf8);
@@ -163,7 +160,7 @@ SaveProblem WriteWordList(QIODevice &device, const FoundWords &words, const QStr
     return Finish(writer);
 }
 
-SaveProblem WriteDictionary(QIODevice &device, const FoundWords &words)
+FileError WriteDictionary(QIODevice &device, const FoundWords &words)
 {
     ChunkWriter writer(device, Encoding::Windows1251);
     bool ok = true;
@@ -171,7 +168,7 @@ SaveProblem WriteDictionary(QIODevice &device, const FoundWords &words)
     return Finish(writer);
 }
 
-SaveResult SaveFile(const QString &path, const std::function<SaveProblem(QIODevice &)> &write)
+SaveResult SaveFile(const QString &path, const std::function<FileError(QIODevice &)> &write)
 {
     SaveResult result;
     result.path = path;
@@ -179,25 +176,25 @@ SaveResult SaveFile(const QString &path, const std::function<SaveProblem(QIODevi
         ReplacingFile file;
         QString reason;
         FileError error = file.Open(path, reason);
-        SaveProblem problem = SaveProblem::None;
+        FileError problem = FileError::None;
         if (error == FileError::None) {
             ReplacingDevice device(file);
             problem = write(device);
-            if (problem == SaveProblem::WriteError) {
+            if (problem == FileError::WriteError) {
                 error = device.Error();
                 reason = device.Reason();
-            } else if (problem == SaveProblem::None) {
+            } else if (problem == FileError::None) {
                 error = file.Commit(reason);
             }
         }
         if (error != FileError::None)
-            problem = ProblemOf(error);
+            problem = SaveErrorOf(error);
         result.problem = problem;
-        if (problem == SaveProblem::WriteError)
+        if (problem == FileError::WriteError)
             result.systemReason = reason;
     } catch (const std::bad_alloc &) {
         // The new file, if any, is gone with `file`.
-        result.problem = SaveProblem::OutOfMemory;
+        result.problem = FileError::OutOfMemory;
     }
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "core/parallel.h"
 #include "core/platform/large_buffer.h"
+#include "core/prefetch.h"
 #include "core/words.h"
 
 #include <algorithm>
@@ -87,17 +88,6 @@ public:
 private:
     Scratch<quint64> m_words;
 };
-
-// Always inlined: GCC takes a function that only prefetches for one without effect and drops
-// the calls to it.
-Q_ALWAYS_INLINE void Prefetch(const void *at)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(at);
-#else
-    Q_UNUSED(at);
-#endif
-}
 
 // Whether `n` bytes at `a` and at `b` are the same, reading no byte after them: most lines are
 // short, and a call to memcmp costs more than the comparison.
@@ -211,12 +201,12 @@ private:
     Q_ALWAYS_INLINE void PrefetchPlace(const Key &key) const
     {
         if (m_plain)
-            Prefetch(m_starts + key.Line());
+            PrefetchAddress(m_starts + key.Line());
     }
     Q_ALWAYS_INLINE void PrefetchText(const Key &key) const
     {
         if (m_plain)
-            Prefetch(m_store.TextAt(m_starts[key.Line()]));
+            PrefetchAddress(m_store.TextAt(m_starts[key.Line()]));
     }
     bool Equal(LineView a, LineView b) const
     {

@@ -8,6 +8,12 @@
 
 class SlotCounts;
 
+// What grouping the equal lines of a store did, for tests.
+struct GroupingCounts
+{
+    qint64 comparisons = 0; // of two lines' text
+};
+
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
 // CompareWords, and clears it on the others, on `threads` threads. Lines are grouped by their
 // hashes, sorted as keys of hash and line rather than by their text, and every class is

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/large_buffer.h"
+#include "core/prefetch.h"
 
 #include <QtGlobal>
 
@@ -90,14 +91,7 @@ public:
         return seen != 0;
     }
     // The slots are far apart in memory: asking for one early hides most of the wait.
-    Q_ALWAYS_INLINE void Prefetch(quint32 hash) const
-    {
-#if defined(__GNUC__)
-        __builtin_prefetch(&m_words[2 * (Slot(hash) >> 6)]);
-#else
-        Q_UNUSED(hash);
-#endif
-    }
+    Q_ALWAYS_INLINE void Prefetch(quint32 hash) const { PrefetchAddress(&m_words[2 * (Slot(hash) >> 6)]); }
     bool Shared(quint32 hash) const
     {
         const quint32 at = Slot(hash);
@@ -112,16 +106,10 @@ public:
             m_words[w] |= other.m_words[w];
         }
     }
-    size_t Pairs() const
-    {
-        return m_words.Size() / 2;
-    }
+    size_t Pairs() const { return m_words.Size() / 2; }
 
 private:
-    quint32 Slot(quint32 hash) const
-    {
-        return (hash * 0x9e3779b1u) >> m_shift;
-    }
+    quint32 Slot(quint32 hash) const { return (hash * 0x9e3779b1u) >> m_shift; }
 
     int m_shift;
     Scratch<quint64> m_words;

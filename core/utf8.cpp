@@ -38,3 +38,30 @@ Utf8Character DecodeUtf8(QByteArrayView bytes)
     }
     return {character, length};
 }
+
+Utf8Fault FaultOfUtf8(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || DecodeUtf8(bytes).length > 0)
+        return {};
+    const auto lead = uchar(bytes[0]);
+    // C0 and C1 could only start a two-byte form of ASCII; F5 to F7 only a value past U+10FFFF.
+    if (lead == 0xC0 || lead == 0xC1)
+        return {Utf8FaultKind::Overlong, 0};
+    if (lead >= 0xF5 && lead <= 0xF7)
+        return {Utf8FaultKind::OutOfRange, 0};
+    const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : Utf8SequenceLength(lead);
+    if (length < 2)
+        return {Utf8FaultKind::NotALead, 0};
+    char32_t value = lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if (i >= bytes.size() || (uchar(bytes[i]) & 0xC0) != 0x80)
+            return {Utf8FaultKind::Truncated, 0};
+        value = (value << 6) | (uchar(bytes[i]) & 0x3F);
+    }
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length])
+        return {Utf8FaultKind::Overlong, 0};
+    if (value >= 0xD800 && value <= 0xDFFF)
+        return {Utf8FaultKind::Surrogate, value};
+    return {Utf8FaultKind::OutOfRange, value};
+}

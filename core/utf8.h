@@ -19,3 +19,16 @@ struct Utf8Character
 // The character at the start of `bytes`: overlong forms, surrogates and values above U+10FFFF
 // are no character.
 Utf8Character DecodeUtf8(QByteArrayView bytes);
+
+// Why bytes that start with a byte above 0x7F are no UTF-8 character, for the words of a
+// refusal: the byte starts no sequence at all, or the sequence it starts is cut short, is an
+// overlong form of a smaller value, encodes a surrogate, or lies past U+10FFFF.
+enum class Utf8FaultKind { None, NotALead, Truncated, Overlong, Surrogate, OutOfRange };
+struct Utf8Fault
+{
+    Utf8FaultKind kind = Utf8FaultKind::None;
+    // The value the sequence encodes, for a surrogate or one out of range (0 where it is not
+    // whole).
+    char32_t value = 0;
+};
+Utf8Fault FaultOfUtf8(QByteArrayView bytes);

@@ -5,7 +5,7 @@
 #include "check.h"
 #include "core/dictionary.h"
 #include "core/placements.h"
-#include "core/words.h"
+#include "count_oracle.h"
 #include "counter_input.h"
 
 #include <QString>
@@ -15,63 +15,15 @@
 #include <cstdint>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-std::u16string Folded(const QString &s)
-{
-    std::u16string folded;
-    folded.reserve(size_t(s.size()));
-    for (QChar c : s)
-        folded.push_back(FoldUnit(c.unicode()));
-    return folded;
-}
-
-// What the counter must find, worked out the plain way: lines are grouped by their folded text;
-// a group matches when its folded units, counted, are all available among the word's.
-struct Expected
-{
-    qsizetype count = 0;
-    std::set<int> marked; // the first line of each matching group
-    int last = -1; // the first line of the matching group whose folded text is greatest
-};
-
-Expected Oracle(const QString &word, const QStringList &lines)
-{
-    std::unordered_map<char16_t, int> available;
-    for (char16_t u : Folded(word))
-        ++available[u];
-
-    Expected expected;
-    std::set<std::u16string> seen;
-    std::u16string greatest;
-    for (int i = 0; i < lines.size(); ++i) {
-        const std::u16string folded = Folded(lines[i]);
-        if (folded.empty() || !seen.insert(folded).second)
-            continue;
-        std::unordered_map<char16_t, int> needed;
-        bool fits = true;
-        for (char16_t u : folded)
-            fits = fits && ++needed[u] <= available[u];
-        if (!fits)
-            continue;
-        ++expected.count;
-        expected.marked.insert(i);
-        if (expected.last < 0 || folded > greatest) {
-            expected.last = i;
-            greatest = folded;
-        }
-    }
-    return expected;
-}
-
-void CheckCount(const QString &word, const LineStore &lines, const Expected &expected)
+void CheckCount(const QString &word, const LineStore &lines, const PlainCount &expected)
 {
     const PlacementCount result = CountPlacements(word, lines);
-    std::set<int> marks;
-    result.matched.ForEach([&marks](qsizetype line) { marks.insert(int(line)); });
+    std::set<qsizetype> marks;
+    result.matched.ForEach([&marks](qsizetype line) { marks.insert(line); });
 
     Require(result.count == expected.count, "the count is the number of matching groups");
     Require(result.matched.Size() == lines.Count(), "one bit per line");
@@ -90,9 +42,9 @@ QStringList LinesOf(const LineStore &store)
 // The first line equal to `word` as a word, the plain way.
 qsizetype FirstEqual(const QString &word, const QStringList &lines)
 {
-    const std::u16string folded = Folded(word);
+    const std::u16string folded = FoldedPlainly(word);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (Folded(lines[i]) == folded)
+        if (FoldedPlainly(lines[i]) == folded)
             return i;
     }
     return -1;
@@ -130,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Require(LinesOf(model.Store()) == lines, "the model holds the lines");
 
     // Counted from the model's summaries and from summaries made afresh.
-    const Expected expected = Oracle(word, lines);
+    const PlainCount expected = CountPlainly(word, lines);
     CheckCount(word, model.Store(), expected);
     CheckCount(word, LineStore::FromLines(lines), expected);
     return 0;

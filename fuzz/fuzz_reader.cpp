@@ -3,7 +3,7 @@
 // bytes back, and in every other reading (UTF-8, LF lines) it gives what a plain statement of
 // that reading gives: the same lines, or a refusal at the same byte.
 // Inputs stay far below the reader's 256 KiB pieces (a padded input costs a hundred times
-// more under the fuzzer's instrumentation); the piece boundaries are covered by test_dictionary_file.
+// more under the fuzzer's instrumentation); the piece boundaries are covered by test_reader_formats.
 
 #include "check.h"
 #include "core/dictionary_file.h"

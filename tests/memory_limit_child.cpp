@@ -31,6 +31,7 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/dictionary_load.h"
+#include "ui/thread_room.h"
 
 #include <QFileDialog>
 
@@ -230,12 +231,28 @@ int SqueezedSave(TMainForm &form, BoxCloser &boxes, const QString &path, const Q
     Dialogs::SetNextFileCancel();
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::qWait(50);
+    // Squeezed as the save dialog goes, which the save deletes before it writes: what the
+    // dialog frees would otherwise be room enough for the save. Each of its parts, as it goes,
+    // takes what the one before freed.
     Ballast ballast;
-    if (!Squeeze(boxes, ballast, freeBlocks))
-        return 4;
-    Dialogs::SetNextFileName(target);
+    bool squeezed = false;
+    Dialogs::SetNextFileName(target, [&] {
+        auto *dialog = found->findChild<QFileDialog *>(QStringLiteral("DiaSave"));
+        QList<QObject *> parts = dialog->findChildren<QObject *>();
+        parts.prepend(dialog);
+        for (QObject *part : std::as_const(parts)) {
+            QObject::connect(part, &QObject::destroyed, [&] {
+                if (!squeezed)
+                    squeezed = Squeeze(boxes, ballast, freeBlocks);
+                else
+                    ballast.Fill(freeBlocks);
+            });
+        }
+    });
     QTest::mouseClick(save, Qt::LeftButton);
     ballast.Release();
+    if (!squeezed)
+        return 4;
     found->close();
     form.close();
     QTest::qWait(50);
@@ -313,6 +330,7 @@ int Steps(TMainForm &form, BoxCloser &boxes, const QString &path, const QString 
 
 int main(int argc, char **argv)
 {
+    UseOneHeapArena(); // as the program's main does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QByteArray mode = argc >= 3 ? QByteArray(argv[1]) : QByteArray();
     if (!(mode == "load" && (argc == 4 || argc == 5))

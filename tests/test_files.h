@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <optional>
 
@@ -50,3 +51,26 @@ inline QByteArray ReadAll(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A fresh folder for one test's files, removed with everything in it when the test ends. One
+// that cannot be made ends the test program, as a file that cannot be written does.
+class TemporaryFolder
+{
+public:
+    TemporaryFolder()
+    {
+        if (!m_dir.isValid())
+            qFatal("cannot make a temporary folder: %s", qPrintable(m_dir.errorString()));
+    }
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    // Writes `bytes` as the whole file `name` in the folder and returns its path.
+    QString File(const QString &name, const QByteArray &bytes) const
+    {
+        return WriteFile(filePath(name), bytes);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(words.Count(), listed.count.count);
         const qsizetype shortest = from > 0 ? from : words.Shortest();
         const qsizetype longest = to > 0 ? to : words.Longest();
-        listed.model.SetFilter(shortest, longest, letters);
+        listed.model.SetFilter({shortest, longest, letters});
 
         QCOMPARE(Rows(listed.model), ReferenceRows(listed.Matched(), shortest, longest, letters));
         QCOMPARE(FoundSummary(words), summary);
@@ -201,7 +201,7 @@ private slots:
                 QString letters;
                 for (int n = random.bounded(0, 5); n > 0; --n)
                     letters += alphabet[random.bounded(int(alphabet.size()))];
-                listed.model.SetFilter(from, to, letters);
+                listed.model.SetFilter({from, to, letters});
                 const QStringList expected = ReferenceRows(listed.Matched(), from, to, letters);
                 QCOMPARE(Rows(listed.model), expected);
                 // A header row for each group that shows a word, and its words right after it.
@@ -341,7 +341,7 @@ private slots:
     void savedFilesReadBack()
     {
         Listed listed({u"кот"_qs, u"Ёж"_qs, u"ток"_qs, u"от"_qs, u"котёж"_qs, u"Cat"_qs}, u"котёжcat"_qs);
-        listed.model.SetFilter(2, 3, {});
+        listed.model.SetFilter({2, 3, {}});
         const FoundWords &words = listed.model.Words();
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -372,11 +372,11 @@ private slots:
         Listed listed({u"кот"_qs, u"к€т"_qs, u"к中т"_qs}, u"кот中"_qs);
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
-        QCOMPARE(WriteDictionary(buffer, listed.model.Words()), SaveProblem::NotInCodePage);
+        QCOMPARE(WriteDictionary(buffer, listed.model.Words()), FileError::NotInCodePage);
         QBuffer utf8;
         utf8.open(QIODevice::WriteOnly);
         const auto header = [](const FoundWords::Group &g) { return GroupHeader(g.length, g.shown); };
-        QCOMPARE(WriteWordList(utf8, listed.model.Words(), {}, header), SaveProblem::None);
+        QCOMPARE(WriteWordList(utf8, listed.model.Words(), {}, header), FileError::None);
         QVERIFY(QString::fromUtf8(utf8.data()).contains(u"\nк中т\n"_qs));
     }
 
@@ -390,37 +390,44 @@ private slots:
         QTest::addColumn<int>("problem");
         QTest::addColumn<QString>("reason");
         const QString longName = QString(246, u'a') + u".txt"_qs; // 250 bytes
-        QTest::newRow("a folder") << u""_qs << u"folder"_qs << int(SaveProblem::IsDirectory)
+        QTest::newRow("a folder") << u""_qs << u"folder"_qs << int(FileError::IsDirectory)
                                   << u"это папка, а не файл"_qs;
         QTest::newRow("no such folder")
-            << u""_qs << u"missing/old.txt"_qs << int(SaveProblem::FolderNotFound) << u"папка не найдена"_qs;
-        QTest::newRow("a FIFO") << u"fifo"_qs << u"fifo"_qs << int(SaveProblem::IsFifo)
+            << u""_qs << u"missing/old.txt"_qs << int(FileError::FolderNotFound) << u"папка не найдена"_qs;
+        QTest::newRow("a FIFO") << u"fifo"_qs << u"fifo"_qs << int(FileError::IsFifo)
                                 << u"это именованный канал, а не обычный файл"_qs;
-        QTest::newRow("a device") << u"device"_qs << u"device"_qs << int(SaveProblem::IsDevice)
+        QTest::newRow("a device") << u"device"_qs << u"device"_qs << int(FileError::IsDevice)
                                   << u"это устройство, а не обычный файл"_qs;
-        QTest::newRow("a socket") << u"socket"_qs << u"socket"_qs << int(SaveProblem::IsSocket)
+        QTest::newRow("a socket") << u"socket"_qs << u"socket"_qs << int(FileError::IsSocket)
                                   << u"это сокет, а не обычный файл"_qs;
-        QTest::newRow("a link to a FIFO") << u"link to fifo"_qs << u"link"_qs << int(SaveProblem::IsFifo)
+        QTest::newRow("a link to a FIFO") << u"link to fifo"_qs << u"link"_qs << int(FileError::IsFifo)
                                           << u"это именованный канал, а не обычный файл"_qs;
-        QTest::newRow("a full disk") << u"full disk"_qs << u"old.txt"_qs << int(SaveProblem::DiskFull)
+        QTest::newRow("a full disk") << u"full disk"_qs << u"old.txt"_qs << int(FileError::DiskFull)
                                      << u"недостаточно места на диске"_qs;
-        QTest::newRow("no free inodes") << u"no inodes"_qs << u"new.txt"_qs << int(SaveProblem::DiskFull)
+        QTest::newRow("no free inodes") << u"no inodes"_qs << u"new.txt"_qs << int(FileError::DiskFull)
                                         << u"недостаточно места на диске"_qs;
         QTest::newRow("a 250-byte name on a full disk")
-            << u"full disk"_qs << longName << int(SaveProblem::DiskFull) << u"недостаточно места на диске"_qs;
+            << u"full disk"_qs << longName << int(FileError::DiskFull) << u"недостаточно места на диске"_qs;
+#ifdef Q_OS_WIN
+        const bool mountsReadOnly = false;
+#else
+        const bool mountsReadOnly = ::geteuid() == 0; // root writes in any folder: it gets a read-only disk
+#endif
         QTest::newRow("a 250-byte name in a read-only folder")
-            << u"read-only"_qs << longName << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
-        QTest::newRow("a 250-byte name") << u""_qs << longName << int(SaveProblem::None) << QString();
+            << u"read-only"_qs << longName
+            << int(mountsReadOnly ? FileError::ReadOnlyFileSystem : FileError::FolderNoPermission)
+            << (mountsReadOnly ? u"диск доступен только для чтения"_qs : u"нет прав на запись в папку"_qs);
+        QTest::newRow("a 250-byte name") << u""_qs << longName << int(FileError::None) << QString();
         QTest::newRow("a 256-byte name") << u""_qs << QString(252, u'a') + u".txt"_qs
-                                         << int(SaveProblem::NameTooLong) << u"слишком длинное имя файла"_qs;
+                                         << int(FileError::NameTooLong) << u"слишком длинное имя файла"_qs;
         QTest::newRow("memory runs out")
-            << u"no memory"_qs << u"old.txt"_qs << int(SaveProblem::OutOfMemory) << u"недостаточно памяти"_qs;
+            << u"no memory"_qs << u"old.txt"_qs << int(FileError::OutOfMemory) << u"недостаточно памяти"_qs;
 #ifdef Q_OS_WIN
         // Windows keeps a file's own read-only mark, and lets a program lock others out.
         QTest::newRow("a read-only file") << u"read-only file"_qs << u"old.txt"_qs
-                                          << int(SaveProblem::NoPermission) << u"нет прав на запись"_qs;
+                                          << int(FileError::NoPermission) << u"нет прав на запись"_qs;
         QTest::newRow("held by a program that lets no one in")
-            << u"held"_qs << u"old.txt"_qs << int(SaveProblem::InUse) << u"файл занят другой программой"_qs;
+            << u"held"_qs << u"old.txt"_qs << int(FileError::InUse) << u"файл занят другой программой"_qs;
 #endif
     }
 
@@ -529,11 +536,11 @@ private slots:
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         QCOMPARE(int(result.problem), problem);
-        if (problem == int(SaveProblem::None)) {
+        if (problem == int(FileError::None)) {
             QVERIFY(ReadAll(path).contains("\nабвгдежзийкл\n"));
             return;
         }
-        QCOMPARE(SaveProblemMessage(result),
+        QCOMPARE(SaveFailedMessage(result),
             u"Не удалось сохранить файл «%1»: %2"_qs.arg(ShortenedPath(path), reason));
         QCOMPARE(ReadAll(dir.filePath(u"old.txt"_qs)), old);
         // What was at the path is there as it was, and nothing was left beside it.

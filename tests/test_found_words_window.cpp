@@ -583,7 +583,7 @@ private slots:
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 #else
         // Over the limit a write fails with EFBIG: the program takes no signal for it.
-        const QString reason = u"ошибка записи (File too large)"_qs;
+        const QString reason = u"файл больше, чем позволяет система."_qs;
         {
             PlatformFiles::FileSizeLimit limit(1000);
             QVERIFY(limit.IsSet());

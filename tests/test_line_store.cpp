@@ -2,9 +2,12 @@
 #include "core/dictionary_file.h"
 #include "core/found_words.h"
 #include "core/line_bits.h"
+#include "core/line_grouping.h"
 #include "core/line_store.h"
+#include "core/line_store_builder.h"
 #include "core/placements.h"
 #include "core/windows1251.h"
+#include "fuzz/count_oracle.h"
 #include "fuzz/counter_input.h"
 #include "store_lines.h"
 #include "test_files.h"
@@ -47,14 +50,6 @@ QString MixedWord(QRandomGenerator &random, bool pasted = true)
     return word;
 }
 
-std::u16string Folded(QStringView s)
-{
-    std::u16string folded;
-    for (QChar c : s)
-        folded.push_back(QChar::toCaseFolded(c.unicode()));
-    return folded;
-}
-
 // By the code page's own table, which test_windows1251 holds against Qt's codec (Windows has none).
 bool HasOnlyWindows1251(QStringView line)
 {
@@ -66,47 +61,10 @@ bool HasOnlyWindows1251(QStringView line)
 qsizetype PlainIndexOf(const QStringList &lines, QStringView word)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (Folded(lines[i]) == Folded(word))
+        if (FoldedPlainly(lines[i]) == FoldedPlainly(word))
             return i;
     }
     return -1;
-}
-
-// A count worked out the plain way: lines grouped by their folded text; a group matches when
-// its folded units, counted, are all among the word's.
-struct PlainCount
-{
-    qsizetype count = 0;
-    std::set<qsizetype> marked; // the first line of each matching group
-    qsizetype last = -1; // the first line of the greatest matching group
-};
-
-PlainCount CountPlainly(const QString &word, const QStringList &lines)
-{
-    std::map<char16_t, int> available;
-    for (char16_t u : Folded(word))
-        ++available[u];
-    PlainCount result;
-    std::set<std::u16string> seen;
-    std::u16string greatest;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const std::u16string folded = Folded(lines[i]);
-        if (folded.empty() || !seen.insert(folded).second)
-            continue;
-        std::map<char16_t, int> needed;
-        bool fits = true;
-        for (char16_t u : folded)
-            fits = fits && ++needed[u] <= available[u];
-        if (!fits)
-            continue;
-        ++result.count;
-        result.marked.insert(i);
-        if (result.last < 0 || folded > greatest) {
-            result.last = i;
-            greatest = folded;
-        }
-    }
-    return result;
 }
 
 // The found words of marked lines, the plain way: longest first, in line order within a length.
@@ -135,7 +93,7 @@ void CheckLines(const LineStore &store, const QStringList &lines, const QByteArr
     std::set<std::u16string> seen;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // A line starts its class exactly when no earlier line is equal to it.
-        const bool first = seen.insert(Folded(lines[i])).second;
+        const bool first = seen.insert(FoldedPlainly(lines[i])).second;
         const LineSignature &signature = store.Signature(i);
         QVERIFY2(signature.Has(LineSignature::FirstOfClass) == first, where.constData());
         QVERIFY2(signature.SameText(SignatureOf(lines[i])), where.constData());

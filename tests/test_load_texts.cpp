@@ -2,6 +2,7 @@
 #include "core/words.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
+#include "ui/system_reasons.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,9 +47,11 @@ private slots:
         system("loop of links", FileError::LinkLoop, open + u"символические ссылки образуют петлю"_qs);
         system("name too long", FileError::NameTooLong, open + u"слишком длинное имя файла"_qs);
         system("held by another program", FileError::InUse, open + u"файл занят другой программой"_qs);
-        system("read error", FileError::ReadError, read + u"ошибка чтения (Input/output error)"_qs);
+        // The system's own words (English here) never reach the box.
+        system("read error", FileError::ReadError, read + u"ошибка чтения"_qs);
         system("no memory to open it", FileError::OutOfMemory, open + u"недостаточно памяти"_qs);
-        system("other: the system's words", FileError::Other, open + u"Input/output error"_qs);
+        system(
+            "other: a neutral text", FileError::Other, open + u"система сообщила о непредвиденной ошибке"_qs);
         QTest::newRow("out of memory")
             << FileProblem::OutOfMemory << FileError::None << read + u"недостаточно памяти"_qs;
         QTest::newRow("changed while read")
@@ -57,9 +60,10 @@ private slots:
         QTest::newRow("too big") << FileProblem::TooBig << FileError::None
                                  << u"Файл «%1» слишком велик: в словаре помещается не больше "
                                     u"4\u00A0294\u00A0967\u00A0295 букв."_qs.arg(Native(u"/д/с.txt"_qs));
-        QTest::newRow("too many lines") << FileProblem::TooManyLines << FileError::None
-                                        << u"Файл «%1» слишком велик: в словаре помещается не больше "
-                                           u"2\u00A0147\u00A0483\u00A0647 строк."_qs.arg(Native(u"/д/с.txt"_qs));
+        QTest::newRow("too many lines")
+            << FileProblem::TooManyLines << FileError::None
+            << u"Файл «%1» слишком велик: в словаре помещается не больше "
+               u"2\u00A0147\u00A0483\u00A0647 строк."_qs.arg(Native(u"/д/с.txt"_qs));
     }
 
     void reasonsAreRussian()
@@ -73,6 +77,26 @@ private slots:
         file.path = u"/д/с.txt"_qs;
         file.systemReason = u"Input/output error"_qs;
         QCOMPARE(FileProblemMessage(file), message);
+    }
+
+    // One table for reading and saving: every failure has its words either way, the same both
+    // ways except the right that is missing, and never a word of the system's, which may be in
+    // any language.
+    void everyFileErrorHasAReasonBothWays()
+    {
+        static const QRegularExpression latin(u"[A-Za-z]"_qs);
+        // Every value after None, up to the last one, NotInCodePage.
+        for (int e = int(FileError::NotFound); e <= int(FileError::NotInCodePage); ++e) {
+            const FileError error = FileError(e);
+            const QString reading = FileReason(error, FileUse::Reading);
+            const QString writing = FileReason(error, FileUse::Writing);
+            const QByteArray where = "FileError " + QByteArray::number(e);
+            QVERIFY2(!reading.isEmpty() && !writing.isEmpty(), where.constData());
+            QVERIFY2((reading == writing) == (error != FileError::NoPermission), where.constData());
+            // The code page's own name is the one Latin word a reason may hold.
+            const auto ownWords = [](QString reason) { return reason.remove(u"Windows-1251"_qs); };
+            QVERIFY2(!ownWords(reading).contains(latin) && !ownWords(writing).contains(latin), where.constData());
+        }
     }
 
     void longPathIsShortenedInTheMiddle()
@@ -128,6 +152,34 @@ private slots:
                                        << u"Строка 1: «—» (U+2014)."_qs;
         QTest::newRow("invalid UTF-8") << true << 1 << 0xFF << -1 << 0xBA << QByteArray("\xFF")
                                        << u"Строка 1: байт 0xFF, с которого не начинается символ UTF-8."_qs;
+        // A byte that does start a sequence is named for what is wrong with that sequence.
+        QTest::newRow("UTF-8: a continuation byte alone")
+            << true << 1 << 0x80 << -1 << 0xBA << QByteArray("\x80\n")
+            << u"Строка 1: байт 0x80, с которого не начинается символ UTF-8."_qs;
+        QTest::newRow("UTF-8: cut short by the line's end")
+            << true << 1 << 0xD0 << -1 << 0xBA << QByteArray("\xD0\n")
+            << u"Строка 1: байт 0xD0, с которого начинается оборванный символ UTF-8."_qs;
+        QTest::newRow("UTF-8: cut short by the file's end")
+            << true << 3 << 0xF0 << -1 << 0xBA << QByteArray("\xF0\x9F\x98")
+            << u"Строка 3: байт 0xF0, с которого начинается оборванный символ UTF-8."_qs;
+        QTest::newRow("UTF-8: overlong in three bytes")
+            << true << 1 << 0xE0 << -1 << 0xBA << QByteArray("\xE0\x80\xAF")
+            << u"Строка 1: байт 0xE0, с которого начинается символ UTF-8, записанный лишними байтами."_qs;
+        QTest::newRow("UTF-8: overlong in four bytes")
+            << true << 1 << 0xF0 << -1 << 0xBA << QByteArray("\xF0\x82\x82\xAC")
+            << u"Строка 1: байт 0xF0, с которого начинается символ UTF-8, записанный лишними байтами."_qs;
+        QTest::newRow("UTF-8: C0 starts only overlong forms")
+            << true << 1 << 0xC0 << -1 << 0xBA << QByteArray("\xC0\xAF")
+            << u"Строка 1: байт 0xC0, с которого начинается символ UTF-8, записанный лишними байтами."_qs;
+        QTest::newRow("UTF-8: a surrogate")
+            << true << 1 << 0xED << -1 << 0xBA << QByteArray("\xED\xA0\xBD")
+            << u"Строка 1: байт 0xED, с которого начинается суррогатный код U+D83D, недопустимый в UTF-8."_qs;
+        QTest::newRow("UTF-8: past U+10FFFF")
+            << true << 1 << 0xF4 << -1 << 0xBA << QByteArray("\xF4\x90\x80\x80")
+            << u"Строка 1: байт 0xF4, с которого начинается код U+110000 за пределами Юникода."_qs;
+        QTest::newRow("UTF-8: F5 starts only values past U+10FFFF")
+            << true << 1 << 0xF5 << -1 << 0xBA << QByteArray("\xF5\x80\x80\x80")
+            << u"Строка 1: байт 0xF5, с которого начинается код за пределами Юникода."_qs;
     }
 
     void invalidFileDetails()

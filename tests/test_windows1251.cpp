@@ -1,4 +1,6 @@
+#include "core/dictionary_parser.h"
 #include "core/windows1251.h"
+#include "core/words.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -98,6 +100,48 @@ private slots:
         const QByteArray before = bytes;
         QVERIFY(!AppendWindows1251(u"кот"_qs + text + u"ток"_qs, bytes));
         QCOMPARE(bytes, before);
+    }
+
+    // One statement of which bytes are letters, Windows1251 and IsWordLetter, and every way the
+    // reader tells one held to it: its tables, the first pass's quick step and the second
+    // pass's copy of a run of letters, sixteen bytes of each byte at a time.
+    void everyLetterPathAgreesWithTheTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const std::optional<char16_t> unit = DecodeWindows1251(uchar(b));
+            const bool letter = unit && IsWordLetter(QChar(*unit));
+            const QByteArray run(16, char(b));
+            const QByteArray where = Hex(b).toLatin1();
+            QVERIFY2(LetterPaths::TableTakes(run, false) == letter, where.constData());
+            QVERIFY2(LetterPaths::QuickStepTakes(run, false).value_or(letter) == letter, where.constData());
+            QVERIFY2(LetterPaths::CopyTakes(run).value_or(letter) == letter, where.constData());
+        }
+    }
+
+    // The same for UTF-8: each ASCII byte, and each two-byte sequence of leads D0 and D1, where
+    // every Russian letter is, against Qt's own decoding.
+    void everyUtf8LetterPathAgreesWithQt()
+    {
+        for (int b = 0; b < 0x80; ++b) {
+            const QByteArray run(16, char(b));
+            const bool letter = IsWordLetter(QChar(b));
+            const QByteArray where = Hex(b).toLatin1();
+            QVERIFY2(LetterPaths::TableTakes(run, true) == letter, where.constData());
+            QVERIFY2(LetterPaths::QuickStepTakes(run, true).value_or(letter) == letter, where.constData());
+        }
+        for (const char lead : {'\xD0', '\xD1'}) {
+            for (int b = 0x80; b < 0xC0; ++b) {
+                QByteArray pairs;
+                for (int k = 0; k < 8; ++k)
+                    pairs.append(lead).append(char(b));
+                const QString decoded = QString::fromUtf8(pairs.first(2));
+                const bool letter = decoded.size() == 1 && IsWordLetter(decoded[0]);
+                const QByteArray where = (Hex(uchar(lead)) + u' ' + Hex(b)).toLatin1();
+                QVERIFY2(LetterPaths::TableTakes(pairs, true) == letter, where.constData());
+                QVERIFY2(
+                    LetterPaths::QuickStepTakes(pairs, true).value_or(letter) == letter, where.constData());
+            }
+        }
     }
 };
 

@@ -1,9 +1,7 @@
 #include "ui/accessibility.h"
 
-#include "ui/UMain.h"
 #include "ui/accessibility_texts.h"
 #include "ui/accessible_rows.h"
-#include "ui/found_words_window.h"
 #include "ui/row_view.h"
 
 #include <QAccessible>
@@ -21,7 +19,8 @@ QAccessibleInterface *ProgramInterfaces(const QString &className, QObject *objec
         return nullptr;
     auto *widget = static_cast<QWidget *>(object);
     // Plain QWidgets as top-level windows would be a "filler": say they are windows.
-    if (qobject_cast<TMainForm *>(widget) || qobject_cast<TFoundWordsForm *>(widget))
+    // By class name: the windows include this file's header, not the other way round.
+    if (className == QLatin1String("TMainForm") || className == QLatin1String("TFoundWordsForm"))
         return new QAccessibleWidget(widget, QAccessible::Window);
     if (auto *view = qobject_cast<RowView *>(widget))
         return new AccessibleRowList(view);
@@ -45,6 +44,8 @@ void InstallAccessibleInterfaces()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ProgramInterfaces);
+        RowView::SetWatcher({&AccessibleRows::FollowModel, &AccessibleRows::TellCurrent,
+            &AccessibleRows::TellSelection});
         return true;
     }();
     Q_UNUSED(installed);

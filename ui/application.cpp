@@ -2,6 +2,7 @@
 
 #include "ui/message_boxes.h"
 #include "ui/platform/memory_reserve.h"
+#include "ui/thread_room.h"
 #include "ui/window_texts.h"
 
 #include <QSemaphore>
@@ -50,6 +51,7 @@ SlovarApplication::SlovarApplication(int &argc, char **argv) : QApplication(argc
 {
     KeepPaintingThreads();
     TakeMemoryReserve();
+    KeepRoomForOtherThreads();
     // Where no folder could be made, a path below a file: nothing can be written there.
     const QString folder = m_settings.isValid() ? m_settings.path() : QStringLiteral("/dev/null/slovar");
     for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})

@@ -55,10 +55,10 @@ void FoundWordsModel::SetWords(FoundWords words)
     endResetModel();
 }
 
-void FoundWordsModel::SetFilter(qsizetype from, qsizetype to, QStringView letters)
+void FoundWordsModel::SetFilter(const FoundWords::Filter &filter)
 {
     beginResetModel();
-    m_words.SetFilter(from, to, letters);
+    m_words.SetFilter(filter);
     Measure();
     endResetModel();
 }

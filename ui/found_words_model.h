@@ -29,7 +29,7 @@ public:
     // Lists these words, every one shown.
     void SetWords(FoundWords words);
     // See FoundWords::SetFilter.
-    void SetFilter(qsizetype from, qsizetype to, QStringView letters);
+    void SetFilter(const FoundWords::Filter &filter);
 
     bool IsHeader(int row) const { return m_words.RowAt(row).match < 0; }
     // Where the word of a row started in the lines it was listed from (FoundWords::Start); -1

@@ -16,6 +16,7 @@
 #include "ui/russian_file_details.h"
 #include "ui/save_texts.h"
 #include "ui/screen_fit.h"
+#include "ui/thread_room.h"
 #include "ui/word_edit.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -276,7 +278,7 @@ void TFoundWordsForm::PlaceBeside(const QRect &mainWindow)
 
 void TFoundWordsForm::FilterChanged()
 {
-    m_model->SetFilter(SpnFrom->value(), SpnTo->value(), EdLetters->text());
+    m_model->SetFilter({SpnFrom->value(), SpnTo->value(), EdLetters->text()});
     ListChanged();
 }
 
@@ -337,7 +339,7 @@ void TFoundWordsForm::BtnSaveClick()
 
 void TFoundWordsForm::Save()
 {
-    // Made at the first save: a file dialog takes longer to make than the rest of the window.
+    // Made at a save: a file dialog takes longer to make than the rest of the window.
     if (!DiaSave) {
         DiaSave = MakeFileDialog(this);
         DiaSave->setObjectName(QStringLiteral("DiaSave"));
@@ -349,8 +351,10 @@ void TFoundWordsForm::Save()
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
         ShowFileDetailsInRussian(*DiaSave);
         FitFileDialogToScreen(*DiaSave);
-        m_saveFolder = DocumentsFolder();
-        m_saveType = SaveTypes().front().nameFilter;
+        if (m_saveFolder.isEmpty()) { // the first save of the run
+            m_saveFolder = DocumentsFolder();
+            m_saveType = SaveTypes().front().nameFilter;
+        }
     }
     // Never the program's own folder, which an uninstaller owns, nor wherever it was started.
     DiaSave->setDirectory(m_saveFolder);
@@ -361,20 +365,17 @@ void TFoundWordsForm::Save()
         return;
     m_saveType = DiaSave->selectedNameFilter();
     // The type by where the chosen filter stands among the dialog's, which SaveTypes set in order.
-    const SaveFormat format = SaveFormatAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    const SaveType &type = SaveTypeAt(DiaSave->nameFilters().indexOf(DiaSave->selectedNameFilter()));
+    // Gone before a byte is written, the next save makes another: its file-system model lists
+    // and watches folders on a thread of its own, which ends the program if memory runs out
+    // there while the words are written. Deleting the dialog waits for that thread to end.
+    ReleaseFileDialog(std::exchange(DiaSave, nullptr));
     const FoundWords &words = m_model->Words();
-    SaveResult saved;
     // Whatever grows with the words is made inside SaveFile, which catches running out of memory.
-    if (format == SaveFormat::Dictionary) {
-        saved = SaveFile(path, [&](QIODevice &device) { return WriteDictionary(device, words); });
-    } else {
-        const auto header
-            = [](const FoundWords::Group &group) { return GroupHeader(group.length, group.shown); };
-        saved = SaveFile(path,
-            [&](QIODevice &device) { return WriteWordList(device, words, FoundSummary(words), header); });
-    }
+    const SaveResult saved = SaveFile(path, [&](QIODevice &device) { return type.write(device, words); });
     if (saved.IsSaved())
         m_saveFolder = QFileInfo(path).absolutePath(); // the next list goes beside it
     else
-        ShowErrorBox(this, SaveProblemMessage(saved));
+        ShowErrorBox(this, SaveFailedMessage(saved));
+    KeepRoomForOtherThreads(); // what the dialog's thread used while the list was written
 }

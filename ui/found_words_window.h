@@ -27,7 +27,7 @@ class QSpinBox;
 //                    the words only, and the first word is current whenever the list changes
 //   LblNothing       «Ничего не найдено.», in the list's place when the count found nothing
 //   BtnCopy, BtnSave «Копировать», «Сохранить…»
-//   DiaSave          the save file dialog, made at the first save
+//   DiaSave          the save file dialog, made at a save and gone before the file is written
 // Esc closes the window.
 class TFoundWordsForm final : public QWidget
 {

@@ -2,9 +2,13 @@
 
 #include "core/dictionary_file.h"
 #include "core/refusal.h"
+#include "core/utf8.h"
+#include "ui/dialogs.h"
 #include "ui/message_boxes.h"
 #include "ui/russian_plural.h"
 #include "ui/system_reasons.h"
+
+#include <QMessageBox>
 
 #include <optional>
 
@@ -14,9 +18,9 @@ QString Reason(const DictionaryFile &file)
 {
     switch (file.problem) {
     case FileProblem::FileAccess:
-        return ReadReason(file.fileError, file.systemReason);
+        return FileReason(file.fileError, FileUse::Reading);
     case FileProblem::OutOfMemory:
-        return ReadReason(FileError::OutOfMemory, {});
+        return FileReason(FileError::OutOfMemory, FileUse::Reading);
     case FileProblem::None:
     case FileProblem::InvalidText:
     case FileProblem::Cancelled:
@@ -87,13 +91,36 @@ QString CharacterInWords(char32_t c)
     return u"«%1» (%2)"_qs.arg(text, code);
 }
 
+// Why the bytes from `byte` on are no UTF-8 character.
+QString Utf8FaultInWords(const QString &byte, const Utf8Fault &fault)
+{
+    switch (fault.kind) {
+    case Utf8FaultKind::Truncated:
+        return u"байт 0x%1, с которого начинается оборванный символ UTF-8"_qs.arg(byte);
+    case Utf8FaultKind::Overlong:
+        return u"байт 0x%1, с которого начинается символ UTF-8, записанный лишними байтами"_qs.arg(byte);
+    case Utf8FaultKind::Surrogate:
+        return u"байт 0x%1, с которого начинается суррогатный код %2, недопустимый в UTF-8"_qs.arg(
+            byte, CodeOf(fault.value));
+    case Utf8FaultKind::OutOfRange:
+        return fault.value == 0 ? u"байт 0x%1, с которого начинается код за пределами Юникода"_qs.arg(byte)
+                                : u"байт 0x%1, с которого начинается код %2 за пределами Юникода"_qs.arg(
+                                    byte, CodeOf(fault.value));
+    case Utf8FaultKind::None:
+    case Utf8FaultKind::NotALead:
+        break;
+    }
+    return u"байт 0x%1, с которого не начинается символ UTF-8"_qs.arg(byte);
+}
+
 // What the refused character is, in words; a byte the encoding lacks by its value.
 QString RefusedCharacterInWords(const InvalidByte &invalid)
 {
     if (!invalid.decodable) {
-        return (invalid.format.utf8 ? u"байт 0x%1, с которого не начинается символ UTF-8"_qs
-                                    : u"байт 0x%1, которого нет в кодировке Windows-1251"_qs)
-            .arg(QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper());
+        const QString byte = QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper();
+        if (!invalid.format.utf8)
+            return u"байт 0x%1, которого нет в кодировке Windows-1251"_qs.arg(byte);
+        return Utf8FaultInWords(byte, FaultOfUtf8(invalid.following));
     }
     return CharacterInWords(invalid.character);
 }
@@ -157,4 +184,25 @@ QString ReadingQuestion(const RefusalReading &reading)
     if (reading.lfLines)
         return u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
     return {};
+}
+
+bool ConfirmLoad(QWidget *parent)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), LoadText::ConfirmLoad,
+        QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    CentreOnScreen(&box);
+    return Dialogs::Exec(box) == QMessageBox::Ok;
+}
+
+void ShowInvalidFile(QWidget *parent, const QString &details)
+{
+    QMessageBox box(
+        QMessageBox::Critical, QStringLiteral("Ошибка"), LoadText::InvalidFile, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(details);
+    CentreOnScreen(&box);
+    Dialogs::Exec(box);
 }

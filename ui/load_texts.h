@@ -4,11 +4,12 @@
 
 #include <QString>
 
+class QWidget;
 struct DictionaryFile;
 struct InvalidByte;
 
-// The texts of loading a dictionary: the warning before, the progress dialog, the refusal and
-// what the error box says when a file gave no dictionary.
+// The texts of loading a dictionary and its own boxes: the warning before, the progress dialog,
+// the refusal and what the error box says when a file gave no dictionary.
 namespace LoadText {
 inline const QString ConfirmLoad
     = QStringLiteral("В словаре есть слова.\r\nПри загрузке из файла словарь будет "
@@ -32,3 +33,10 @@ QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &ref
 // The question after a refused file that another reading explains: UTF-8, LF-only line ends, or
 // both. Empty when nothing explains the refusal.
 QString ReadingQuestion(const RefusalReading &reading);
+
+// The warning before a load replaces the dictionary: OK (the default) or Cancel.
+bool ConfirmLoad(QWidget *parent);
+
+// The error dialog for a file with characters other than letters and line breaks; `details`
+// says where, below the fixed text.
+void ShowInvalidFile(QWidget *parent, const QString &details = {});

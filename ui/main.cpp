@@ -1,11 +1,13 @@
 #include "ui/UMain.h"
 #include "ui/application.h"
 #include "ui/russian_qt.h"
+#include "ui/thread_room.h"
 
 #include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    UseOneHeapArena();
     SlovarApplication app(argc, argv);
     UseRussianForQt(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("slovar"));

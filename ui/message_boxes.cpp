@@ -1,7 +1,6 @@
 #include "ui/message_boxes.h"
 
 #include "ui/dialogs.h"
-#include "ui/load_texts.h"
 #include "ui/platform/memory_reserve.h"
 
 #include <QApplication>
@@ -11,11 +10,9 @@
 #include <QScreen>
 
 namespace {
-
 constexpr char CentredOnWindow[] = "slovarBoxesCentredOnWindow";
+} // namespace
 
-// Places a box in the middle of the screen its parent (or the cursor) is on, or leaves it to be
-// placed in the middle of its parent's window where that window asks for it.
 void CentreOnScreen(QWidget *dialog)
 {
     QWidget *parent = dialog->parentWidget();
@@ -30,6 +27,8 @@ void CentreOnScreen(QWidget *dialog)
     frame.moveCenter(screen->availableGeometry().center());
     dialog->move(frame.topLeft());
 }
+
+namespace {
 
 void ShowBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
 {
@@ -87,27 +86,6 @@ void ShowErrorBox(QWidget *parent, const QString &message)
 {
     const MemoryReserveReleased room; // the box may be about memory running out
     ShowBox(parent, QMessageBox::Critical, WithFullStop(message));
-}
-
-bool ConfirmLoad(QWidget *parent)
-{
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Предупреждение"), LoadText::ConfirmLoad,
-        QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    CentreOnScreen(&box);
-    return Dialogs::Exec(box) == QMessageBox::Ok;
-}
-
-void ShowInvalidFile(QWidget *parent, const QString &details)
-{
-    QMessageBox box(
-        QMessageBox::Critical, QStringLiteral("Ошибка"), LoadText::InvalidFile, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(details);
-    CentreOnScreen(&box);
-    Dialogs::Exec(box);
 }
 
 bool AskYesNo(QWidget *parent, const QString &question)

@@ -15,6 +15,9 @@ QString ApplicationTitle();
 // character comes after the full stop in code order.
 QString WithFullStop(const QString &message);
 
+// Places a box in the middle of the screen its parent (or the cursor) is on.
+void CentreOnScreen(QWidget *dialog);
+
 // A path short enough for a message box: a long one keeps its start and its end.
 QString ShortenedPath(const QString &path);
 
@@ -27,13 +30,6 @@ void ShowMessage(QWidget *parent, const QString &text);
 
 // The error box: error icon, OK and the message with WithFullStop applied.
 void ShowErrorBox(QWidget *parent, const QString &message);
-
-// The warning before a load replaces the dictionary: OK (the default) or Cancel.
-bool ConfirmLoad(QWidget *parent);
-
-// The error dialog for a file with characters other than letters and line breaks; `details`
-// says where, below the fixed text.
-void ShowInvalidFile(QWidget *parent, const QString &details = {});
 
 // A question with «Да» and «Нет», «Нет» the default (also for Esc): true for «Да».
 bool AskYesNo(QWidget *parent, const QString &question);

@@ -1,8 +1,6 @@
 #include "ui/row_view.h"
 
 #include "core/row_texts.h"
-#include "ui/accessibility.h"
-#include "ui/accessible_rows.h"
 #include "ui/message_boxes.h"
 #include "ui/window_texts.h"
 
@@ -77,19 +75,29 @@ RowView::RowView(QWidget *parent) : QListView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new RowDelegate(this));
-    InstallAccessibleInterfaces();
+}
+
+namespace {
+RowView::Watcher watcher;
+} // namespace
+
+void RowView::SetWatcher(const Watcher &newWatcher)
+{
+    watcher = newWatcher;
 }
 
 void RowView::setModel(QAbstractItemModel *model)
 {
     QListView::setModel(model);
-    AccessibleRows::FollowModel(this, model);
+    if (watcher.modelSet)
+        watcher.modelSet(this, model);
 }
 
 void RowView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QAbstractItemView::currentChanged(current, previous);
-    AccessibleRows::TellCurrent(this);
+    if (watcher.currentMoved)
+        watcher.currentMoved(this);
 }
 
 void RowView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -98,14 +106,16 @@ void RowView::selectionChanged(const QItemSelection &selected, const QItemSelect
     const auto firstRow = [](const QItemSelection &selection) {
         return selection.isEmpty() ? -1 : selection.constFirst().top();
     };
-    AccessibleRows::TellSelection(this, firstRow(selected), firstRow(deselected));
+    if (watcher.selectionChanged)
+        watcher.selectionChanged(this, firstRow(selected), firstRow(deselected));
 }
 
 void RowView::focusInEvent(QFocusEvent *event)
 {
     QListView::focusInEvent(event);
     // After the view's own focus is told, which comes once this returns: then its current row.
-    QTimer::singleShot(0, this, [this] { AccessibleRows::TellCurrent(this); });
+    if (watcher.currentMoved)
+        QTimer::singleShot(0, this, [this] { watcher.currentMoved(this); });
 }
 
 void RowView::SetRowDelegate(RowDelegate *delegate)

@@ -24,6 +24,16 @@ class RowView : public QListView
 public:
     explicit RowView(QWidget *parent = nullptr);
 
+    // Who is told when a view's model, current row or selection changes: the screen reader's
+    // side sets it once, so that the view needs to know nothing of it.
+    struct Watcher
+    {
+        void (*modelSet)(RowView *view, QAbstractItemModel *model) = nullptr;
+        void (*currentMoved)(RowView *view) = nullptr;
+        void (*selectionChanged)(RowView *view, int selected, int deselected) = nullptr;
+    };
+    static void SetWatcher(const Watcher &watcher);
+
     // Paints the rows with `delegate`, a RowDelegate of their own look, in place of the plain one.
     void SetRowDelegate(RowDelegate *delegate);
 

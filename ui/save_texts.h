@@ -1,30 +1,31 @@
 #pragma once
 
+#include "core/found_words.h"
+#include "core/platform/file_access.h"
+
 #include <QString>
 
 #include <array>
 
+class QIODevice;
 struct SaveResult;
-
-// What «Сохранить…» in «Найденные слова» writes: a list to read, or the words as a dictionary
-// file that loads back.
-enum class SaveFormat { WordList, Dictionary };
 
 namespace SaveText {
 inline const QString WordListType = QStringLiteral("Список слов, UTF-8 (*.txt)");
 inline const QString DictionaryType = QStringLiteral("Словарь, Windows-1251 (*.txt)");
 } // namespace SaveText
 
-// The save dialog's file types, in the order it offers them, the first the default: each one's
-// format and the dialog's name filter for it.
+// The types «Сохранить…» in «Найденные слова» offers, in the order the save dialog shows them,
+// the first the default: the dialog's name filter and how that type writes the shown words. A
+// new type is a row here and a writer.
 struct SaveType
 {
-    SaveFormat format;
     QString nameFilter;
+    FileError (*write)(QIODevice &device, const FoundWords &words);
 };
 const std::array<SaveType, 2> &SaveTypes();
-// The format of the type at `place` among SaveTypes; the first type's for a place outside them.
-SaveFormat SaveFormatAt(qsizetype place);
+// The type at `place` among SaveTypes; the first for a place outside them.
+const SaveType &SaveTypeAt(qsizetype place);
 
 // «Не удалось сохранить файл «…»: <причина>» for the error box.
-QString SaveProblemMessage(const SaveResult &result);
+QString SaveFailedMessage(const SaveResult &result);

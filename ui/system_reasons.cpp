@@ -8,6 +8,10 @@ const QString FileNotFound = QStringLiteral("файл не найден");
 const QString FolderNotFound = QStringLiteral("папка не найдена");
 const QString NoRightToRead = QStringLiteral("нет прав на чтение");
 const QString NoRightToWrite = QStringLiteral("нет прав на запись");
+const QString NoRightToWriteInFolder = QStringLiteral("нет прав на запись в папку");
+const QString NotOwnerInStickyFolder = QStringLiteral("в этой папке можно заменять только свои файлы");
+const QString ReadOnlyFileSystem = QStringLiteral("диск доступен только для чтения");
+const QString FileTooLarge = QStringLiteral("файл больше, чем позволяет система");
 const QString IsDirectory = QStringLiteral("это папка, а не файл");
 const QString IsFifo = QStringLiteral("это именованный канал, а не обычный файл");
 const QString IsDevice = QStringLiteral("это устройство, а не обычный файл");
@@ -21,23 +25,29 @@ const QString OutOfMemory = QStringLiteral("недостаточно памят�
 const QString NotInCodePage = QStringLiteral("в словах есть символы, которых нет в кодировке Windows-1251");
 const QString ReadError = QStringLiteral("ошибка чтения");
 const QString WriteError = QStringLiteral("ошибка записи");
+// What the system said that no row above names: its words may be in any language.
+const QString SystemError = QStringLiteral("система сообщила о непредвиденной ошибке");
 } // namespace Reason
-
-// «ошибка чтения (Input/output error)»: a general reason with the system's own words after it.
-QString WithSystemWords(const QString &reason, const QString &systemWords)
-{
-    return systemWords.isEmpty() ? reason : reason + u" ("_qs + systemWords + u')';
-}
 
 } // namespace
 
-QString ReadReason(FileError error, const QString &systemWords)
+QString FileReason(FileError error, FileUse use)
 {
     switch (error) {
     case FileError::NotFound:
         return Reason::FileNotFound;
+    case FileError::FolderNotFound:
+        return Reason::FolderNotFound;
     case FileError::NoPermission:
-        return Reason::NoRightToRead;
+        return use == FileUse::Reading ? Reason::NoRightToRead : Reason::NoRightToWrite;
+    case FileError::FolderNoPermission:
+        return Reason::NoRightToWriteInFolder;
+    case FileError::NotOwnerInStickyFolder:
+        return Reason::NotOwnerInStickyFolder;
+    case FileError::ReadOnlyFileSystem:
+        return Reason::ReadOnlyFileSystem;
+    case FileError::FileTooLarge:
+        return Reason::FileTooLarge;
     case FileError::IsDirectory:
         return Reason::IsDirectory;
     case FileError::IsFifo:
@@ -54,52 +64,19 @@ QString ReadReason(FileError error, const QString &systemWords)
         return Reason::NameTooLong;
     case FileError::InUse:
         return Reason::InUse;
-    case FileError::ReadError:
-        return WithSystemWords(Reason::ReadError, systemWords);
+    case FileError::DiskFull:
+        return Reason::DiskFull;
     case FileError::OutOfMemory:
         return Reason::OutOfMemory;
-    case FileError::None:
-    case FileError::DiskFull: // writing only
+    case FileError::NotInCodePage:
+        return Reason::NotInCodePage;
+    case FileError::ReadError:
+        return Reason::ReadError;
     case FileError::WriteError:
+        return Reason::WriteError;
+    case FileError::None:
     case FileError::Other:
         break;
     }
-    return systemWords;
-}
-
-QString SaveReason(SaveProblem problem, const QString &systemWords)
-{
-    switch (problem) {
-    case SaveProblem::NoPermission:
-        return Reason::NoRightToWrite;
-    case SaveProblem::IsDirectory:
-        return Reason::IsDirectory;
-    case SaveProblem::IsFifo:
-        return Reason::IsFifo;
-    case SaveProblem::IsDevice:
-        return Reason::IsDevice;
-    case SaveProblem::IsSocket:
-        return Reason::IsSocket;
-    case SaveProblem::NotRegularFile:
-        return Reason::NotRegularFile;
-    case SaveProblem::LinkLoop:
-        return Reason::LinkLoop;
-    case SaveProblem::OutOfMemory:
-        return Reason::OutOfMemory;
-    case SaveProblem::FolderNotFound:
-        return Reason::FolderNotFound;
-    case SaveProblem::NameTooLong:
-        return Reason::NameTooLong;
-    case SaveProblem::InUse:
-        return Reason::InUse;
-    case SaveProblem::DiskFull:
-        return Reason::DiskFull;
-    case SaveProblem::NotInCodePage:
-        return Reason::NotInCodePage;
-    case SaveProblem::WriteError:
-        return WithSystemWords(Reason::WriteError, systemWords);
-    case SaveProblem::None:
-        break;
-    }
-    return systemWords;
+    return Reason::SystemError;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/found_words_file.h"
 #include "core/platform/file_access.h"
 
 #include <QString>
@@ -8,10 +7,10 @@
 // Why the system would not let a file be read or written, in the words the error box uses after
 // «Не удалось … файл «…»: ». One table for reading and saving (system_reasons.cpp), so that a
 // failure both can meet reads the same in both. A failure a platform newly tells of gets a
-// FileError (or SaveProblem) value and a row in that table.
+// FileError value and a row in that table.
 
-// Why a file could not be opened or read; for ReadError and Other with the system's own words.
-QString ReadReason(FileError error, const QString &systemWords);
+enum class FileUse { Reading, Writing };
 
-// Why the found words could not be saved; for WriteError with the system's own words.
-QString SaveReason(SaveProblem problem, const QString &systemWords);
+// Why a file could not be read or written. Never the system's own words, which may be in any
+// language: what no row names gets a neutral text.
+QString FileReason(FileError error, FileUse use);

@@ -12,6 +12,9 @@ enum class FileError {
     None,
     NotFound,
     NoPermission,
+    FolderNoPermission, // the file may be written, but its folder takes no new file
+    NotOwnerInStickyFolder, // a folder where only a file's owner may replace it
+    ReadOnlyFileSystem,
     IsDirectory,
     IsFifo,
     IsDevice,
@@ -23,8 +26,12 @@ enum class FileError {
     ReadError,
     OutOfMemory,
     DiskFull, // no room left, no file left (inodes) or over a quota
+    FileTooLarge, // over the limit on a file's size (the process's or the file system's)
     WriteError, // see the system's reason
     Other, // see the system's reason
+    // Only a save meets these.
+    FolderNotFound, // the folder a new file was to go in
+    NotInCodePage, // a word has a character that Windows-1251 lacks
 };
 
 // What tells one state of a file from another: which file it is, its size and when it was last
@@ -68,9 +75,13 @@ private:
 
 // A file written beside `path` and put in its place only once it is whole: until Commit()
 // succeeds, and whatever fails, what was at `path` stays as it was, and nothing is left beside
-// it. A link is followed: the file it leads to is replaced. Only a regular file is replaced;
-// anything else at `path` (a folder, a FIFO, a device, a socket) is refused as it is found,
-// without opening it. Failures are values, each the one the system reported first.
+// it. Where the system can, the new file has no name until it is whole (Linux: O_TMPFILE), so
+// not even a kill leaves it behind. A link is followed as the system follows it: the file it
+// leads to is replaced, or made where a dangling link points. Only a regular file is replaced;
+// anything else at `path` (a folder, a FIFO, a device, a socket, a file of /proc or /sys) is
+// refused as it is found, without opening it. The old file's permissions, and on Linux its
+// extended attributes and ACLs where the system lets this user set them, pass to the new one.
+// Failures are values, each the one the system reported first.
 class ReplacingFile
 {
 public:

@@ -92,7 +92,9 @@ FileError WriteProblemOfCode(DWORD code, QString &systemReason)
     case ERROR_HANDLE_DISK_FULL:
         return FileError::DiskFull;
     case ERROR_WRITE_PROTECT:
-        return FileError::NoPermission;
+        return FileError::ReadOnlyFileSystem;
+    case ERROR_FILE_TOO_LARGE:
+        return FileError::FileTooLarge;
     default:
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/thread_room.h"
+
 // Memory set aside while the program runs, so that the out-of-memory box can always be built and
 // painted: with none left, building a message box fails inside fonts, painting or logging.
 // Taken at start-up; an error box gives it back while it shows and takes it again after.
@@ -11,7 +13,11 @@ class MemoryReserveReleased
 {
 public:
     MemoryReserveReleased() { ReleaseMemoryReserve(); }
-    ~MemoryReserveReleased() { TakeMemoryReserve(); }
+    ~MemoryReserveReleased()
+    {
+        TakeMemoryReserve();
+        KeepRoomForOtherThreads();
+    }
     MemoryReserveReleased(const MemoryReserveReleased &) = delete;
     MemoryReserveReleased &operator=(const MemoryReserveReleased &) = delete;
 };

@@ -1,0 +1,159 @@
+#include "core/line_store_builder.h"
+
+#include "core/line_grouping.h"
+#include "core/platform/large_buffer.h"
+#include "core/slot_counts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Room left after a load, so that the first words added do not move a large buffer: an eighth
+// more lines (or 4,096), untouched memory until words are added.
+qsizetype SpareLines(qsizetype lines)
+{
+    return std::max<qsizetype>(4096, lines / 8);
+}
+
+} // namespace
+
+LineStore LineStore::FromLines(const QStringList &lines)
+{
+    LineStore store;
+    store.m_signatures.reserve(lines.size());
+    store.m_starts.reserve(lines.size() + 1);
+    for (const QString &line : lines)
+        store.AppendWithSignature(line, SignatureOf(line));
+    if (!MarkFirstOfClass(store, store.m_signatures.data(), {}, nullptr, 1))
+        return {};
+    return store;
+}
+
+bool LineStoreBuilder::Reserve(
+    const std::vector<Part> &parts, const std::function<bool(double done)> &keepGoing, int threads)
+{
+    qsizetype lines = 0;
+    qsizetype units = 0;
+    for (const Part &part : parts) {
+        lines += part.lines;
+        units += part.units;
+    }
+    LineStore::CheckAddressable(units);
+    QByteArray &text = m_store.m_text;
+    text.resize(units + LineStore::SpareUnits); // uninitialised: the writers fill it
+    m_store.m_starts.reserve(lines + 1 + SpareLines(lines));
+    m_store.m_signatures.reserve(lines + SpareLines(lines));
+    const std::vector<LargeBuffer> buffers{
+        {text.data(), size_t(text.size()), size_t(units)},
+        {m_store.m_starts.data(), size_t(m_store.m_starts.capacity()) * sizeof(quint32),
+            size_t(lines + 1) * sizeof(quint32)},
+        {m_store.m_signatures.data(), size_t(m_store.m_signatures.capacity()) * sizeof(LineSignature),
+            size_t(lines) * sizeof(LineSignature)},
+    };
+    if ((keepGoing && !keepGoing(0)) || !PrepareLargeBuffers(buffers, threads, keepGoing))
+        return false;
+    // The lists are filled in place, so they take their full size now.
+    m_store.m_starts.resize(lines + 1);
+    m_store.m_signatures.resize(lines);
+
+    // The slot counts of the grouping's first step, one table for each part.
+    m_slots.clear();
+    const int bits = SlotBits(lines, int(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        m_slots.push_back(
+            std::make_unique<SlotCounts>(bits, [&](double) { return !keepGoing || keepGoing(1); }));
+        if (m_slots.back()->Stopped())
+            return false;
+    }
+
+    m_writers.assign(parts.size(), LineWriter());
+    qsizetype base = 0;
+    qsizetype line = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        LineWriter &writer = m_writers[i];
+        writer.m_slots = m_slots[i].get();
+        writer.m_text = text.data() + base;
+        writer.m_base = base;
+        writer.m_units = parts[i].units;
+        writer.m_starts = m_store.m_starts.data() + line;
+        writer.m_signatures = m_store.m_signatures.data() + line;
+        writer.m_lineCount = parts[i].lines;
+        base += parts[i].units;
+        line += parts[i].lines;
+    }
+    m_end = base;
+    return true;
+}
+
+void LineWriter::CountHash(quint32 hash)
+{
+    if (!m_slots)
+        return;
+    const qsizetype lines = m_lines + 1;
+    m_slots->Prefetch(hash);
+    m_pending[size_t(m_lines % Pending)] = hash;
+    if (lines - m_counted > Pending - 1)
+        m_seen += m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
+}
+
+void LineWriter::CountPending()
+{
+    if (!m_slots)
+        return;
+    for (; m_counted < m_lines; ++m_counted)
+        m_seen += m_slots->Add(m_pending[size_t(m_counted % Pending)]);
+}
+
+qsizetype LineStoreBuilder::SharedEstimate() const
+{
+    // A line found in a slot another line had before shares it, and so does (at least) that
+    // line; lines of a word repeated in several parts are missed. Half as many again as found
+    // comes close for lists of different words and for lists of repeats. Before the end, the
+    // share found so far stands for every line.
+    qsizetype seen = 0;
+    qsizetype counted = 0;
+    qsizetype lines = 0;
+    for (const LineWriter &writer : m_writers) {
+        seen += std::atomic_ref<qsizetype>(writer.m_seenShown).load(std::memory_order_relaxed);
+        counted += std::atomic_ref<qsizetype>(writer.m_linesShown).load(std::memory_order_relaxed);
+        lines += writer.m_lineCount;
+    }
+    const qsizetype found = counted > 0 ? qsizetype(double(seen) * double(lines) / double(counted)) : 0;
+    return std::min(lines, found + found / 2);
+}
+
+LineStoreBuilder::LineStoreBuilder() = default;
+LineStoreBuilder::~LineStoreBuilder() = default;
+
+bool LineStoreBuilder::Full() const
+{
+    return std::all_of(
+        m_writers.begin(), m_writers.end(), [](const LineWriter &writer) { return writer.Full(); });
+}
+
+std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(double done)> &keepGoing,
+    GroupingCounts *counts, int threads, const std::function<void(int part)> &partStarted)
+{
+    Q_ASSERT(Full());
+    for (LineWriter &writer : m_writers)
+        writer.CountPending();
+    // The room after the text is kept for later additions.
+    m_store.m_text.resize(m_end);
+    m_writers.clear();
+    std::vector<std::unique_ptr<SlotCounts>> counted = std::move(m_slots);
+    LineStore store = std::exchange(m_store, LineStore());
+    if (store.m_signatures.isEmpty())
+        return LineStore();
+    store.m_starts.last() = quint32(m_end);
+    if (m_everyHash) {
+        for (LineSignature &signature : store.m_signatures)
+            signature.hash = *m_everyHash;
+        counted.clear(); // counted for other hashes
+    }
+    if (!MarkFirstOfClass(
+            store, store.m_signatures.data(), keepGoing, counts, threads, std::move(counted), partStarted)
+        || (keepGoing && !keepGoing(1)))
+        return std::nullopt;
+    return store;
+}

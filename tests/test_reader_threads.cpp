@@ -1,0 +1,168 @@
+// The reader's threads and its cancels: the same store and the same refusal on any number of threads, a
+// cancel at every question.
+
+#include "reader_cases.h"
+
+#include <QTest>
+
+class TestReaderThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readingCanBeCancelled()
+    {
+        const TemporaryFolder dir;
+        const QString path = dir.File(u"big.txt"_qs, MultiChunkDictionary().Bytes());
+        qint64 lastDone = -1;
+        int calls = 0;
+        const DictionaryFile read = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
+            lastDone = done;
+            ++calls;
+            return done < total / 2;
+        });
+        QCOMPARE(read.problem, FileProblem::Cancelled);
+        QCOMPARE(read.lines.Count(), 0);
+        QVERIFY(lastDone >= MultiChunkDictionary().Bytes().size() / 2);
+        QVERIFY(lastDone < MultiChunkDictionary().Bytes().size());
+
+        // The last step, grouping equal lines, stops too.
+        const DictionaryFile late
+            = ReadDictionaryFile(path, [&](qint64 done, qint64 total) { return done < total; });
+        QCOMPARE(late.problem, FileProblem::Cancelled);
+        QCOMPARE(late.lines.Count(), 0);
+
+        // Reported to the end when nothing stops it.
+        qint64 total = 0;
+        const DictionaryFile whole = ReadDictionaryFile(path, [&](qint64 done, qint64 size) {
+            lastDone = done;
+            total = size;
+            return true;
+        });
+        QVERIFY(whole.IsValid());
+        QCOMPARE(lastDone, total);
+        QCOMPARE(total, MultiChunkDictionary().Bytes().size());
+    }
+    // Every time the reader asks whether to go on, in every step (counting, sizing the store,
+    // reading, grouping), a no stops it at once: no further question, and no dictionary.
+    void cancelAtEveryQuestion_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+    void cancelAtEveryQuestion()
+    {
+        QFETCH(int, threads);
+        const TemporaryFolder dir;
+        const QString path = dir.File(u"big.txt"_qs, MultiChunkDictionary().Bytes());
+        ReadOptions options;
+        options.threads = threads;
+        int questions = 0;
+        ReadStep current = ReadStep::Counting;
+        options.stepStarted = [&](ReadStep step) { current = step; };
+        QSet<int> steps; // counting, sizing, reading, grouping
+        QVERIFY(ReadDictionaryFile(
+            path,
+            [&](qint64, qint64) {
+                ++questions;
+                steps.insert(int(current));
+                return true;
+            },
+            options)
+                    .IsValid());
+        QVERIFY(questions > 10);
+        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3}));
+        for (int stopAt = 0; stopAt < questions; ++stopAt) {
+            int asked = 0;
+            const DictionaryFile read = ReadDictionaryFile(
+                path, [&](qint64, qint64) { return asked++ < stopAt; }, options);
+            // Threads waiting for each other ask a varying number of times.
+            if (asked <= stopAt) {
+                QVERIFY(threads > 1 && read.IsValid());
+                continue;
+            }
+            QCOMPARE(read.problem, FileProblem::Cancelled);
+            QCOMPARE(read.lines.Count(), 0);
+            QCOMPARE(asked, stopAt + 1);
+        }
+    }
+    // One thread and two read the same store, in every reading.
+    void threadsGiveTheSameStore_data()
+    {
+        QTest::addColumn<TextFormat>("format");
+        QTest::newRow("ordinary") << Ordinary;
+        QTest::newRow("Windows-1251, LF") << Windows1251Lf;
+        QTest::newRow("UTF-8, LF") << Utf8Lf;
+    }
+    void threadsGiveTheSameStore()
+    {
+        QFETCH(TextFormat, format);
+        const QByteArray bytes = InFormat(MultiChunkDictionary().Bytes(), format);
+        const TemporaryFolder dir;
+        const QString path = dir.File(u"big.txt"_qs, bytes);
+        QStringList expected;
+        QList<bool> expectedFlags;
+        for (const int threads : {1, 2, 3, 8}) {
+            ReadOptions options;
+            options.format = format;
+            options.threads = threads;
+            for (const DictionaryFile &file :
+                {ReadDictionaryFile(path, {}, options), ParseDictionaryBytes(bytes, options)}) {
+                QVERIFY(file.IsValid());
+                const QStringList lines = LinesOf(file.lines);
+                if (expected.isEmpty())
+                    expected = lines;
+                QCOMPARE(lines, expected);
+                // The same classes of equal lines, grouped in parts on the threads.
+                QList<bool> flags;
+                for (qsizetype i = 0; i < file.lines.Count(); ++i) {
+                    QVERIFY(file.lines.Signature(i).SameText(SignatureOf(lines[i])));
+                    flags.append(file.lines.Signature(i).Has(LineSignature::FirstOfClass));
+                }
+                if (expectedFlags.isEmpty())
+                    expectedFlags = flags;
+                QCOMPARE(flags, expectedFlags);
+            }
+        }
+        QCOMPARE(expected, MultiChunkDictionary().Lines());
+    }
+    // However the data is split over the threads, the first invalid byte is the one named.
+    void threadsRefuseAtTheSameByte_data()
+    {
+        QTest::addColumn<QList<qsizetype>>("spoiled"); // offsets of the bytes made invalid, in order
+        const qsizetype size = MultiChunkDictionary().Bytes().size();
+        QTest::newRow("near the end") << QList<qsizetype>{size - 3};
+        QTest::newRow("in the second half") << QList<qsizetype>{size * 3 / 4};
+        QTest::newRow("in both halves") << QList<qsizetype>{size / 4, size * 3 / 4};
+        QTest::newRow("near the start") << QList<qsizetype>{5};
+    }
+    void threadsRefuseAtTheSameByte()
+    {
+        QFETCH(QList<qsizetype>, spoiled);
+        QByteArray bytes = MultiChunkDictionary().Bytes();
+        for (const qsizetype at : spoiled)
+            bytes[at] = '7';
+        const TemporaryFolder dir;
+        const QString path = dir.File(u"big.txt"_qs, bytes);
+        ReadOptions single;
+        single.threads = 1;
+        const DictionaryFile one = ReadDictionaryFile(path, {}, single);
+        QCOMPARE(one.problem, FileProblem::InvalidText);
+        QCOMPARE(one.invalid.offset, spoiled.front());
+        QCOMPARE(one.invalid.line, qint64(bytes.left(spoiled.front()).count('\n') + 1));
+        for (const int threads : {2, 3}) {
+            ReadOptions options;
+            options.threads = threads;
+            const DictionaryFile read = ReadDictionaryFile(path, {}, options);
+            QCOMPARE(read.problem, FileProblem::InvalidText);
+            QCOMPARE(read.invalid.offset, one.invalid.offset);
+            QCOMPARE(read.invalid.line, one.invalid.line);
+            QCOMPARE(read.invalid.previous, one.invalid.previous);
+            QCOMPARE(read.invalid.following, one.invalid.following);
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TestReaderThreads)
+#include "test_reader_threads.moc"
