@@ -8,6 +8,7 @@
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
+//   slovar-bench --refusal RUNS FILE    a refused word list against a first pass over it
 //   slovar-bench --accessibility RUNS [LINES]   the window with a screen reader listening and
 //                                       without, alternating (1,600,000 lines unless told)
 
@@ -16,6 +17,7 @@
 #include "generator.h"
 #include "measure.h"
 #include "read_steps.h"
+#include "refusal_trials.h"
 #include "trials.h"
 #include "view_trials.h"
 
@@ -366,6 +368,14 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         const QStringList only = argc >= 4 ? QString::fromLocal8Bit(argv[3]).split(u',') : QStringList();
         return RunViewTable(std::max(1, QByteArray(argv[2]).toInt()), only);
+    }
+    if (mode == u"--refusal" && argc >= 4) {
+        QCoreApplication app(argc, argv);
+        return RunRefusalTable(std::max(1, QByteArray(argv[2]).toInt()), QString::fromLocal8Bit(argv[3]));
+    }
+    if (mode == u"--refusal-trial" && argc >= 4) {
+        QCoreApplication app(argc, argv);
+        return RunRefusalTrial(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (mode == u"--accessibility-trial" && argc >= 4)
         return RunAccessibilityTrial(

@@ -176,7 +176,7 @@ public:
         const FileStamp opened = m_source.Stamp();
         Started(ReadStep::Counting);
         Extent extent;
-        if (std::optional<DictionaryFile> failed = Count(extent))
+        if (std::optional<DictionaryFile> failed = Count(extent, m_options.format))
             return std::move(*failed);
         if (!extent.ctrlZ && extent.dataEnd != opened.size)
             return Failed(FileProblem::Changed);
@@ -238,6 +238,16 @@ public:
         DictionaryFile result;
         result.lines = std::move(*lines);
         return result;
+    }
+
+    // The whole data checked as `format` by a first pass alone, which then has the bar to
+    // itself: nothing when the format takes it, else why not (refused, cancelled, unreadable).
+    // No store is sized.
+    std::optional<DictionaryFile> CheckWhole(TextFormat format)
+    {
+        m_bar.Only(ReadStep::Counting);
+        Extent extent;
+        return Count(extent, format);
     }
 
 private:
@@ -313,13 +323,14 @@ private:
 
     // The first pass: checks the data, counts its lines and units, notes a line start and a
     // hash of each piece. A refused file is refused here, before any store is sized.
-    std::optional<DictionaryFile> Count(Extent &extent)
+    std::optional<DictionaryFile> Count(Extent &extent, TextFormat format)
     {
-        const TextFormat format = m_options.format;
         const qint64 maxUnits = std::min(m_options.maxUnits, LineStoreMaxUnits);
         const qint64 maxLines = std::min(m_options.maxLines, LineStoreMaxLines);
-        QByteArray buffer(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
-        char *const piece = buffer.data() + CarryRoom;
+        // One buffer for both passes a refusal may take: the one refused and the whole-file check.
+        if (m_countBuffer.isEmpty())
+            m_countBuffer = QByteArray(CarryRoom + DictionaryFileChunkSize, Qt::Uninitialized);
+        char *const piece = m_countBuffer.data() + CarryRoom;
         DataCheck check(format);
         FileError error = FileError::None;
         QString reason;
@@ -525,6 +536,7 @@ private:
 
     Source &m_source;
     const ReadOptions &m_options;
+    QByteArray m_countBuffer; // the first pass's pieces
     const ReadProgress &m_report;
     LoadProgress m_bar; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
@@ -537,15 +549,38 @@ private:
 };
 
 // A read of `source`, and for a refused file what explains the refusal, read from it meanwhile.
+// A reading that takes the refused line is offered only once it takes the whole file: else the
+// refusal is the one that reading makes further on.
 DictionaryFile ReadExplained(Source &source, const ReadOptions &options, const ReadProgress &progress)
 {
-    DictionaryFile result = Reader(source, options, progress).Read();
-    if (result.problem == FileProblem::InvalidText) {
-        result.refusal = ExplainRefusal(result.invalid, [&source](qint64 offset, char *buffer, qint64 size) {
-            FileError error = FileError::None;
-            QString reason;
-            return source.ReadAt(offset, buffer, size, error, reason);
-        });
+    Reader reader(source, options, progress);
+    DictionaryFile result = reader.Read();
+    if (result.problem != FileProblem::InvalidText)
+        return result;
+    const ReadRefusedBytes read = [&source](qint64 offset, char *buffer, qint64 size) {
+        FileError error = FileError::None;
+        QString reason;
+        return source.ReadAt(offset, buffer, size, error, reason);
+    };
+    RefusalReading &refusal = result.refusal;
+    refusal = ExplainRefusal(result.invalid, read);
+    while (refusal.Explained()) {
+        const TextFormat format = refusal.Format();
+        const std::optional<DictionaryFile> further = reader.CheckWhole(format);
+        // Too much for a store: the load that is offered says so.
+        if (!further || further->problem == FileProblem::TooBig
+            || further->problem == FileProblem::TooManyLines)
+            break;
+        if (further->problem != FileProblem::InvalidText)
+            return *further; // cancelled, or the file could not be read again
+        // Lines ended by LF alone, then a UTF-8 one: the whole file is tried as UTF-8.
+        if (!format.utf8 && ExplainRefusal(further->invalid, read).looksUtf8) {
+            refusal.utf8 = refusal.looksUtf8 = true;
+            continue;
+        }
+        refusal.utf8 = refusal.lfLines = false;
+        refusal.furtherOn = further->invalid;
+        break;
     }
     return result;
 }

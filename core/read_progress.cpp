@@ -79,13 +79,22 @@ void LoadProgress::Start(ReadStep step)
     m_stepStart = Now();
 }
 
+void LoadProgress::Only(ReadStep step)
+{
+    m_only = true;
+    m_step = size_t(step);
+    m_stepStart = Now();
+}
+
 double LoadProgress::At(double done)
 {
     const double d = std::clamp(done, 0.0, 1.0);
     const double now = double(Now());
     const double took = now - double(m_stepStart);
-    if (m_step + 1 == Steps && d >= 1)
+    if ((m_only || m_step + 1 == Steps) && d >= 1)
         return m_at = 1;
+    // The steps after this one, unless it is all that is left.
+    const size_t after = m_only ? Steps : m_step + 1;
     double left = 0;
     if (m_step == size_t(ReadStep::Counting)) {
         // Nothing is known of the machine until the first pass has counted something.
@@ -93,7 +102,7 @@ double LoadProgress::At(double done)
             return m_at;
         m_firstPass = took / d;
         left = m_firstPass - took;
-        for (size_t s = 1; s < Steps; ++s)
+        for (size_t s = after; s < Steps; ++s)
             left += Expected(s);
     } else {
         // The step's time: at its own pace as far as it has got, trusted quickly (a few hundredths
@@ -107,7 +116,7 @@ double LoadProgress::At(double done)
         // got. Sizing the store waits on the system for fresh memory, which tells nothing of
         // the steps after it.
         const double pace = IsPass(m_step) && expected > 0 ? (1 - d) + d * total / expected : 1;
-        for (size_t s = m_step + 1; s < Steps; ++s)
+        for (size_t s = after; s < Steps; ++s)
             left += Expected(s) * pace;
     }
     // At the time so far against that and the time left; where that falls behind what is

@@ -23,6 +23,9 @@ public:
 
     // `step` starts now; the steps before it are done.
     void Start(ReadStep step);
+    // Only `step` is left to do, from now (a whole file checked once more, alone): the bar goes
+    // on from where it stands and is full at the step's end.
+    void Only(ReadStep step);
     // The bar (0 to 1) when the step under way is `done` (0 to 1) through its work.
     double At(double done);
     double Shown() const { return m_at; }
@@ -46,5 +49,6 @@ private:
     double m_firstPass = 0; // nanoseconds the first pass took, or is taking as far as it has got
     double m_pace = 1; // how much longer than expected the steps have been taking
     double m_at = 0;
+    bool m_only = false; // the step under way is all that is left
     double m_shownAt = 0; // when m_at was last worked out
 };

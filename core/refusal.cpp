@@ -77,7 +77,7 @@ Utf8Line ReadAsUtf8(QByteArrayView line, qsizetype refused, bool startsFile)
 RefusalReading ExplainRefusal(const InvalidByte &invalid, const ReadRefusedBytes &read)
 {
     RefusalReading reading;
-    if (invalid.format != TextFormat() || !read)
+    if (invalid.format.utf8 || !read)
         return reading;
     const qint64 from = std::max<qint64>(0, invalid.offset - ReachBack);
     const QByteArray bytes = ReadLine(read, from, invalid.offset, invalid.offset + ReachOn);

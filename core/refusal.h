@@ -27,6 +27,10 @@ struct RefusalReading
     bool utf8 = false;
     bool lfLines = false;
 
+    // Where the reading that takes the refused line refuses the file further on (nothing is
+    // offered then): the read checks the whole file in that reading before it offers it.
+    std::optional<InvalidByte> furtherOn;
+
     bool Explained() const { return utf8 || lfLines; }
     // Lines ended by LF, a CR before it dropped (so CR LF still reads), in UTF-8 when that
     // explains the refusal.
@@ -36,7 +40,7 @@ struct RefusalReading
 // Up to `size` bytes of the refused data at `offset`: how many (fewer only at its end), or -1.
 using ReadRefusedBytes = std::function<qint64(qint64 offset, char *buffer, qint64 size)>;
 
-// What explains `invalid`, a refusal of the ordinary format, from its line, which `read` gives
-// (a few kilobytes of it before the refused byte and up to some megabytes after). Nothing for a
-// refusal in any other format.
+// What explains `invalid`, a refusal of the ordinary format or of its reading with LF line ends,
+// from its line, which `read` gives (a few kilobytes of it before the refused byte and up to some
+// megabytes after). Nothing for a refusal in UTF-8.
 RefusalReading ExplainRefusal(const InvalidByte &invalid, const ReadRefusedBytes &read);

@@ -321,7 +321,13 @@ private slots:
     {
         Count({u"лес"_qs, u"ток"_qs, u"дом"_qs, u"от"_qs, u"кто"_qs}, u"кот"_qs);
         g_heard.clear();
-        // F3 from «ток», where the count left the selection (the greatest match): «от».
+        // The first F3 after a count goes to the first red line, «ток», where the count also left
+        // the selection (the greatest match); the next one to «от».
+        QTest::keyClick(form->windowHandle(), Qt::Key_F3);
+        const QList<Heard> first = HeardOf(QAccessible::Focus, u"MemVoc"_qs);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(first.last().name, u"ток"_qs);
+        g_heard.clear();
         QTest::keyClick(form->windowHandle(), Qt::Key_F3);
         QVERIFY(MemVoc()->hasFocus());
         QList<Heard> focus = HeardOf(QAccessible::Focus, u"MemVoc"_qs);

@@ -12,6 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -100,7 +101,8 @@ private slots:
         QTest::addColumn<QByteArray>("focus"); // where the keys are pressed
         QTest::addColumn<bool>("onlyMatches");
         QTest::addColumn<QList<int>>("lines"); // the lines made current, one per key press
-        const QList<int> forward{3, 7, 1, 3};
+        // The count leaves «ток» (line 1) current; the first key goes to the first (last) red line.
+        const QList<int> forward{1, 3, 7, 1};
         const QList<int> backward{7, 3, 1, 7};
         for (const char *focus : {"window", "BtnCon", "MemVoc"}) {
             QTest::addRow("F3, focus on %s", focus) << false << QByteArray(focus) << false << forward;
@@ -139,8 +141,9 @@ private slots:
         QVERIFY(InResultMode());
     }
 
-    // Over many scattered matches, F3 visits every red line once in dictionary order, starting
-    // after the line the count left current, and Shift+F3 the same backwards.
+    // Over many scattered matches, F3 visits every red line once in dictionary order from the
+    // first, wherever the count left the current line, and Shift+F3 the same backwards from the
+    // last.
     void f3VisitsEveryMatch_data()
     {
         QTest::addColumn<bool>("backwards");
@@ -175,12 +178,10 @@ private slots:
         const int start = MemVoc()->currentIndex().row();
         QVERIFY(red.contains(start));
 
-        QList<int> expected;
-        const qsizetype at = red.indexOf(start);
-        for (qsizetype step = 1; step <= red.size(); ++step) {
-            const qsizetype i = backwards ? at - step : at + step;
-            expected.append(red[(i % red.size() + red.size()) % red.size()]);
-        }
+        QVERIFY(start != red.first() && start != red.last());
+        QList<int> expected = red;
+        if (backwards)
+            std::reverse(expected.begin(), expected.end());
         if (onlyMatches) {
             Press(Qt::Key_F, Qt::ControlModifier);
             QCOMPARE(ViewModel()->rowCount(), red.size());
@@ -193,6 +194,31 @@ private slots:
             visited.append(onlyMatches ? red[row] : row);
         }
         QCOMPARE(visited, expected);
+    }
+
+    // Once the person has moved the current line, F3 and Shift+F3 go on from there.
+    void f3GoesOnFromAMovedLine_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<QList<int>>("lines");
+        QTest::newRow("F3") << false << QList<int>{7, 1};
+        QTest::newRow("Shift+F3") << true << QList<int>{3, 1};
+    }
+
+    void f3GoesOnFromAMovedLine()
+    {
+        QFETCH(bool, backwards);
+        QFETCH(QList<int>, lines);
+        Count(Scattered, u"кот"_qs);
+        // A click on «сад», line 4, through the window.
+        const QRect rect = MemVoc()->visualRect(ViewModel()->index(4, 0));
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {},
+            MemVoc()->viewport()->mapTo(form, rect.center()));
+        QCOMPARE(MemVoc()->currentIndex().row(), 4);
+        for (int line : lines) {
+            Press(Qt::Key_F3, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+            QCOMPARE(MemVoc()->currentIndex().row(), line);
+        }
     }
 
     void onlyMarkedRowsArePaintedRed()
@@ -214,6 +240,67 @@ private slots:
             QVERIFY2((red > 0) == ScatteredMatches.contains(row),
                 qPrintable(u"row %1: %2 red pixels"_qs.arg(row).arg(red)));
         }
+    }
+
+    // Marked lines as painted: pure red on a light palette; on a dark one a red that stands out
+    // from the base as text should (4.5:1). Selected, a marked line reads against the highlight.
+    void markedRedReadsOnEitherPalette_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("pureRed");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black) << true;
+        QTest::newRow("light grey") << QColor(0xF0, 0xF0, 0xF0) << QColor(0x20, 0x20, 0x20) << true;
+        QTest::newRow("dark, #3D3D3D") << QColor(0x3D, 0x3D, 0x3D) << QColor(0xEE, 0xEE, 0xEE) << false;
+        QTest::newRow("dark, black") << QColor(Qt::black) << QColor(Qt::white) << false;
+        QTest::newRow("dark, blue-grey") << QColor(0x23, 0x26, 0x2E) << QColor(0xD0, 0xD0, 0xD0) << false;
+    }
+
+    void markedRedReadsOnEitherPalette()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(bool, pureRed);
+        const auto luminance = [](const QColor &c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        QPalette palette = MemVoc()->palette();
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        palette.setColor(QPalette::Highlight, QColor(0x1E, 0x5A, 0xA8));
+        palette.setColor(QPalette::HighlightedText, Qt::white);
+        MemVoc()->setPalette(palette);
+        Count(Scattered, u"кот"_qs);
+        const QColor marked = LineColour(1);
+        if (pureRed) {
+            QCOMPARE(marked, QColor(255, 0, 0));
+        } else {
+            QVERIFY2(contrast(marked, base) >= 4.5, qPrintable(marked.name()));
+            QVERIFY2(marked.red() == 255 && marked.green() == marked.blue() && marked.green() < 200,
+                qPrintable(marked.name())); // still a red
+        }
+        QCOMPARE(LineColour(0), text); // an unmarked line keeps the palette's text
+
+        // Selected with the focus, as F3 leaves it: the text against the selection. Where the
+        // style fills the selection with the palette's highlight (Fusion, as on Linux), as any
+        // text should read; Windows' style fills it with a tint of the highlight over the base and
+        // keeps the text's colour, which must still read (3:1) there on a light palette; a dark
+        // palette is not the system's there (Qt 6.4).
+        Press(Qt::Key_F3);
+        QCOMPARE(MemVoc()->currentIndex().row(), 1);
+        QVERIFY(MemVoc()->hasFocus());
+        QColor fill;
+        const QColor selectedText = LineColour(1, true, &fill);
+        const bool ownFill = fill != palette.color(QPalette::Highlight);
+        const QString seen = selectedText.name() + u" on "_qs + fill.name();
+        if (ownFill && !pureRed)
+            QSKIP(qPrintable(u"the style fills the selection with a light colour of its own: "_qs + seen));
+        QVERIFY2(contrast(selectedText, fill) >= (ownFill ? 3.0 : 4.5), qPrintable(seen));
     }
 
     void ctrlFShowsOnlyTheMatches()

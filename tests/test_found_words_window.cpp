@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QHelpEvent>
+#include <QImage>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
@@ -326,6 +327,93 @@ private slots:
         QTest::keyClick(Found()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(Found()->windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"кот\nТок\nсок\nкто\nот\nос"_qs);
+    }
+
+    // Enter presses the focused button, as Space does.
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::newRow("«Копировать»") << QByteArray("BtnCopy");
+        QTest::newRow("«Сохранить…»") << QByteArray("BtnSave");
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        QFETCH(QByteArray, button);
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        QGuiApplication::clipboard()->clear();
+        std::shared_ptr<const Dialogs::Shown> asked;
+        if (button == "BtnSave")
+            asked = Dialogs::SetNextFileCancel();
+        FoundControl<QPushButton>(button.constData())->setFocus();
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Return);
+        if (asked)
+            QVERIFY(asked->seen);
+        else
+            QCOMPARE(QGuiApplication::clipboard()->text(), u"коса\nсок\nос"_qs);
+    }
+
+    // Filters that hide every word say so in the list.
+    void filtersThatHideEveryWordSaySo()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        const auto painted = [&] {
+            QImage image(MemFound()->viewport()->size(), QImage::Format_RGB32);
+            MemFound()->viewport()->render(&image);
+            const QRgb base = MemFound()->palette().color(QPalette::Base).rgb();
+            int differing = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    differing += image.pixel(x, y) != base;
+            }
+            return differing;
+        };
+        auto *letters = FoundControl<QLineEdit>("EdLetters");
+        letters->setText(u"ъ"_qs);
+        QCOMPARE(MemFound()->model()->rowCount(), 0);
+        QVERIFY(MemFound()->isVisible());
+        const int withText = painted();
+        QVERIFY(withText > 50);
+        letters->clear();
+        QVERIFY(MemFound()->model()->rowCount() > 0);
+    }
+
+    // The list opens beside the main window where that is now, on the same screen and not
+    // over it, to its right or else to its left; while it stays open it stays where the person
+    // put it.
+    void opensBesideTheMainWindow()
+    {
+        TheDictionary().ReplaceAll(lines);
+        Count(u"коса"_qs);
+        PressCtrlL();
+        // Narrow enough to fit beside the main window on the test's screen.
+        Found()->resize(200, 300);
+        QTest::keyClick(Found()->windowHandle(), Qt::Key_Escape);
+        QVERIFY(Found()->isHidden());
+        const QRect room = form->screen()->availableGeometry();
+        const int mainWidth = form->frameGeometry().width();
+        if (room.width() < mainWidth + Found()->frameGeometry().width() + 40)
+            QSKIP("the screen is too narrow for the list on either side (CTest gives it a wider one)");
+        for (const bool right : {true, false}) {
+            form->move(right ? room.left() + 20 : room.right() - mainWidth - 5, room.top() + 40);
+            PressCtrlL();
+            const QRect found = Found()->frameGeometry();
+            const QRect main = form->frameGeometry();
+            QVERIFY2(!found.intersects(main) && room.contains(found),
+                qPrintable(u"%1,%2 beside %3,%4"_qs.arg(found.x()).arg(found.y()).arg(main.x()).arg(main.y())));
+            QCOMPARE(found.left() > main.right(), right);
+            QTest::keyClick(Found()->windowHandle(), Qt::Key_Escape);
+        }
+        PressCtrlL();
+        const QPoint put = room.topLeft() + QPoint(7, 9);
+        Found()->move(put);
+        form->move(room.left() + 60, room.top() + 60);
+        PressCtrlL();
+        QCOMPARE(Found()->pos(), put);
     }
 
     void savesEitherType_data()
@@ -669,12 +757,18 @@ private slots:
         TheDictionary().ReplaceAll(lines);
         Count(u"стока"_qs);
         PressCtrlL();
+        // Short enough that the list scrolls.
+        Found()->resize(Found()->width(), Found()->minimumSizeHint().height());
         QAbstractItemModel *model = MemFound()->model();
         const auto currentWord = [&] {
             const QModelIndex current = MemFound()->currentIndex();
             return current.isValid() && !current.data(FoundWordsModel::HeaderRole).toBool()
                 ? current.data().toString()
                 : u"(no word)"_qs;
+        };
+        // The header above the first word in view.
+        const auto headerShown = [&] {
+            return MemFound()->viewport()->rect().contains(MemFound()->visualRect(model->index(0, 0)));
         };
         QCOMPARE(QApplication::focusWidget(), MemFound());
         QCOMPARE(currentWord(), u"стока"_qs);
@@ -705,10 +799,12 @@ private slots:
         QCOMPARE(currentWord(), words.constLast());
         QTest::keyClick(Found()->windowHandle(), Qt::Key_Home);
         QCOMPARE(currentWord(), words.constFirst());
+        QVERIFY(headerShown());
         QTest::keyClick(Found()->windowHandle(), Qt::Key_PageDown);
         QVERIFY(words.contains(currentWord()));
         QTest::keyClick(Found()->windowHandle(), Qt::Key_PageUp);
         QCOMPARE(currentWord(), words.constFirst());
+        QVERIFY(headerShown());
 
         // A filter changes the list: its first word is current.
         FoundControl<QSpinBox>("SpnTo")->setValue(3);
@@ -786,6 +882,8 @@ private slots:
         QCOMPARE(from->pos(), filters);
         QVERIFY(summary->text().endsWith(u'…'));
         QVERIFY(wide.startsWith(summary->text().chopped(1)));
+        // Cut between its sentences, never inside a number.
+        QVERIFY2(summary->text().endsWith(u". …"_qs), qPrintable(summary->text()));
         QCOMPARE(summary->toolTip(), wide);
         // Widened to fit, it shows the whole text and no tooltip.
         Found()->resize(summary->fontMetrics().horizontalAdvance(wide) + 100, Found()->height());

@@ -77,68 +77,80 @@ private slots:
     }
 
     // A refused UTF-8 or LF-only word list: after the refusal box, a question offers to read it
-    // that way; «Да» reads it (or refuses it again, with no further question), «Нет» keeps
-    // the dictionary.
+    // that way only where that reading takes the whole file, and «Да» reads it; «Нет» keeps the
+    // dictionary. At most two boxes: no refusal follows «Да».
     void otherReadingsOffered_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("details"); // of the refusal
         QTest::addColumn<QString>("question"); // empty: none asked
         QTest::addColumn<QStringList>("lines"); // empty: the dictionary as it was
-        QTest::addColumn<QString>("secondRefusal"); // empty: none
 
         const QString utf8 = u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
         const QString lf = u"Строки в файле разделены одним LF. Прочитать его так?"_qs;
         const QString both
             = u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
+        const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
+        const QString isUtf8 = u"Файл в кодировке UTF-8, а не Windows-1251. "_qs + fix;
+        const QString isUtf8Lf = u"Файл в кодировке UTF-8, и строки в нём разделены одним LF, а не CR LF. "_qs + fix;
+        const QString isLf = u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
+        const QString notEvenUtf8
+            = u"\nФайл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только русские и "
+              u"латинские буквы."_qs;
         const QByteArray bom("\xEF\xBB\xBF");
         const QStringList words{u"кот"_qs, u"Дом"_qs, u"ёж"_qs};
 
         QTest::newRow("UTF-8 with a byte-order mark, LF, «Да»")
-            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << true << both << words << QString();
+            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << true << isUtf8Lf << both << words;
         QTest::newRow("UTF-8 with a byte-order mark, LF, «Нет»")
-            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << false << both << QStringList() << QString();
-        QTest::newRow("UTF-8, LF") << u"кот\nДом\nёж"_qs.toUtf8() << true << both << words << QString();
-        QTest::newRow("UTF-8, CR LF")
-            << u"кот\r\nДом\r\nёж\r\n"_qs.toUtf8() << true << utf8 << words << QString();
+            << bom + u"кот\nДом\nёж\n"_qs.toUtf8() << false << isUtf8Lf << both << QStringList();
+        QTest::newRow("UTF-8, LF") << u"кот\nДом\nёж"_qs.toUtf8() << true << isUtf8Lf << both << words;
+        QTest::newRow("UTF-8, CR LF") << u"кот\r\nДом\r\nёж\r\n"_qs.toUtf8() << true << isUtf8 << utf8 << words;
         QTest::newRow("UTF-8 with a byte-order mark, CR LF")
-            << bom + u"кот\r\nДом\r\nёж"_qs.toUtf8() << true << utf8 << words << QString();
+            << bom + u"кот\r\nДом\r\nёж"_qs.toUtf8() << true << isUtf8 << utf8 << words;
         QTest::newRow("UTF-8, mixed CR LF and LF")
-            << u"кот\r\nДом\nёж\r\n"_qs.toUtf8() << true << utf8 << words << QString();
-        QTest::newRow("invalid UTF-8") << u"кот\nДом"_qs.toUtf8() + "\xFF\n"
-                                       << true << both << QStringList()
-                                       << u"Строка 2: байт 0xFF, с которого не начинается символ UTF-8."_qs;
+            << u"кот\r\nДом\nёж\r\n"_qs.toUtf8() << true << isUtf8 << utf8 << words;
+        QTest::newRow("invalid UTF-8")
+            << u"кот\nДом"_qs.toUtf8() + "\xFF\n" << true
+            << u"Строка 1: «є» (U+0454).\nПохоже, в файле смешаны кодировки: строка 1 читается как UTF-8, а "
+               u"строка 2 — нет. Сохраните его целиком в кодировке Windows-1251 с концами строк CR LF."_qs
+            << QString() << QStringList();
         QTest::newRow("UTF-8 with a digit")
-            << u"кот\n7\n"_qs.toUtf8() << true << both << QStringList() << u"Строка 2: «7» (U+0037)."_qs;
-        QTest::newRow("UTF-8 with a space") << u"кот\nДом ёж\n"_qs.toUtf8() << true << both << QStringList()
-                                            << u"Строка 2: пробел (U+0020)."_qs;
-        QTest::newRow("Windows-1251, LF, «Да»")
-            << Cp1251(u"кот\nДом\nёж\n"_qs) << true << lf << words << QString();
+            << u"кот\n7\n"_qs.toUtf8() << true << u"Строка 2: «7» (U+0037)."_qs + notEvenUtf8 << QString()
+            << QStringList();
+        QTest::newRow("UTF-8 with a space") << u"кот\nДом ёж\n"_qs.toUtf8() << true
+                                            << u"Строка 2: пробел (U+0020)."_qs + notEvenUtf8 << QString()
+                                            << QStringList();
+        QTest::newRow("UTF-8 with Greek on line 2")
+            << u"кот\r\nαβγ\r\n"_qs.toUtf8() << true << u"Строка 2: «α» (U+03B1)."_qs + notEvenUtf8
+            << QString() << QStringList();
+        QTest::newRow("Windows-1251, LF, «Да»") << Cp1251(u"кот\nДом\nёж\n"_qs) << true << isLf << lf << words;
         QTest::newRow("Windows-1251, LF, «Нет»")
-            << Cp1251(u"кот\nДом\nёж\n"_qs) << false << lf << QStringList() << QString();
+            << Cp1251(u"кот\nДом\nёж\n"_qs) << false << isLf << lf << QStringList();
         QTest::newRow("Windows-1251 with a digit: no question")
-            << Cp1251(u"кот\r\nДом2\r\n"_qs) << true << QString() << QStringList() << QString();
+            << Cp1251(u"кот\r\nДом2\r\n"_qs) << true << u"Строка 2: «2» (U+0032)."_qs << QString()
+            << QStringList();
     }
 
     void otherReadingsOffered()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, yes);
+        QFETCH(QString, details);
         QFETCH(QString, question);
         QFETCH(QStringList, lines);
-        QFETCH(QString, secondRefusal);
         const QString path = WriteFile(dir.filePath(u"list.txt"_qs), bytes);
         auto confirmation = LoadOverPrevious(QMessageBox::Ok);
         auto chooser = Dialogs::SetNextFileName(path);
         auto refusal = Dialogs::SetNextAnswer(QMessageBox::Ok);
-        std::shared_ptr<const Dialogs::Shown> asked, refusedAgain;
+        std::shared_ptr<const Dialogs::Shown> asked;
         if (!question.isEmpty())
             asked = Dialogs::SetNextAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
-        if (!secondRefusal.isEmpty())
-            refusedAgain = Dialogs::SetNextAnswer(QMessageBox::Ok);
         QTest::mouseClick(Button("BtnLoad"), Qt::LeftButton);
         QVERIFY(refusal->seen);
         QCOMPARE(refusal->text, LoadText::InvalidFile);
+        QCOMPARE(refusal->informativeText, details);
         if (asked) {
             QVERIFY(asked->seen);
             QCOMPARE(asked->text, question);
@@ -146,12 +158,7 @@ private slots:
             QCOMPARE(asked->buttons, (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
             QCOMPARE(asked->defaultButton, QMessageBox::No);
         }
-        if (refusedAgain) {
-            QVERIFY(refusedAgain->seen);
-            QCOMPARE(refusedAgain->text, LoadText::InvalidFile);
-            QCOMPARE(refusedAgain->informativeText, secondRefusal);
-        }
-        // Anything else shown (a second question) fails in cleanup.
+        // Anything else shown (a second question, a second refusal) fails in cleanup.
         QCOMPARE(DictionaryLines(), lines.isEmpty() ? previous : lines);
     }
 
@@ -169,8 +176,8 @@ private slots:
                                  << false;
         QTest::newRow("UTF-8")
             << QByteArray("\xEF\xBB\xBF") + u"кот"_qs.toUtf8()
-            << u"Строка 1: метка порядка байтов (U+FEFF).\nПохоже, файл в кодировке UTF-8. Сохраните его в "
-               u"кодировке Windows-1251 с концами строк CR LF."_qs
+            << u"Файл в кодировке UTF-8, а не Windows-1251. Сохраните его в кодировке Windows-1251 с концами "
+               u"строк CR LF."_qs
             << true;
     }
 

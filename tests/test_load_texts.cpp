@@ -1,4 +1,5 @@
 #include "core/dictionary_file.h"
+#include "core/words.h"
 #include "ui/load_texts.h"
 #include "ui/message_boxes.h"
 #include "ui/system_reasons.h"
@@ -204,8 +205,9 @@ private slots:
     }
 
     // Files refused in the ordinary format, read as the load reads them: what the details name,
-    // and the question, if one comes. UTF-8 names the character the file holds, and a question
-    // comes only where another reading takes the refused line.
+    // and the question, if one comes. The details blame a character that no reading of the whole
+    // file takes, never a letter, and a question comes only where another reading takes the
+    // whole file.
     void refusedFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -213,12 +215,14 @@ private slots:
         QTest::addColumn<QString>("question"); // empty: none
         const QByteArray bom("\xEF\xBB\xBF");
         const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
-        const QString utf8 = u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
+        const QString utf8 = u"Файл в кодировке UTF-8, а не Windows-1251. "_qs + fix;
+        const QString utf8Lf = u"Файл в кодировке UTF-8, и строки в нём разделены одним LF, а не CR LF. "_qs + fix;
         const QString notLetter
             = u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
               u"русские и латинские буквы."_qs;
-        const QString inLine
-            = u"\nПохоже, файл в кодировке UTF-8, но и в ней в этой строке недопустимый символ: "_qs;
+        const QString notLetterFurther
+            = u"\nФайл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
+              u"русские и латинские буквы."_qs;
         const QString askUtf8 = u"Похоже, файл в кодировке UTF-8. Прочитать его как UTF-8?"_qs;
         const QString askUtf8Lf
             = u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. Прочитать его так?"_qs;
@@ -228,33 +232,50 @@ private slots:
         const QString alpha = u"Строка 1: «α» (U+03B1)."_qs;
         QTest::newRow("Greek, German, Russian, LF") << mixed << alpha + notLetter << QString();
         QTest::newRow("Greek, German, Russian, CR LF") << mixedCrLf << alpha + notLetter << QString();
-        const QString mark = u"Строка 1: метка порядка байтов (U+FEFF)."_qs;
-        QTest::newRow("Greek, LF, byte-order mark")
-            << bom + mixed << mark + inLine + u"«α» (U+03B1)."_qs << QString();
-        QTest::newRow("Greek, CR LF, byte-order mark")
-            << bom + mixedCrLf << mark + inLine + u"«α» (U+03B1)."_qs << QString();
+        QTest::newRow("Greek, LF, byte-order mark") << bom + mixed << alpha + notLetter << QString();
+        QTest::newRow("Greek, CR LF, byte-order mark") << bom + mixedCrLf << alpha + notLetter << QString();
         const QString eszett = u"Строка 1: «ß» (U+00DF)."_qs;
         QTest::newRow("German, LF") << u"straße\nкот\n"_qs.toUtf8() << eszett + notLetter << QString();
         QTest::newRow("German, CR LF") << u"straße\r\nкот\r\n"_qs.toUtf8() << eszett + notLetter << QString();
         QTest::newRow("German, CR LF, byte-order mark")
-            << bom + u"straße\r\n"_qs.toUtf8() << mark + inLine + u"«ß» (U+00DF)."_qs << QString();
-        const QString ka = u"Строка 1: «к» (U+043A)."_qs;
-        QTest::newRow("Russian, LF") << u"кот\nсад\n"_qs.toUtf8() << ka + utf8 << askUtf8Lf;
-        QTest::newRow("Russian, CR LF") << u"кот\r\nсад\r\n"_qs.toUtf8() << ka + utf8 << askUtf8;
-        QTest::newRow("Russian, LF, byte-order mark")
-            << bom + u"кот\nсад"_qs.toUtf8() << mark + utf8 << askUtf8Lf;
+            << bom + u"straße\r\n"_qs.toUtf8() << eszett + notLetter << QString();
+        QTest::newRow("German, Bär") << u"Bär\r\n"_qs.toUtf8() << u"Строка 1: «ä» (U+00E4)."_qs + notLetter
+                                     << QString();
+        QTest::newRow("Russian, LF") << u"кот\nсад\n"_qs.toUtf8() << utf8Lf << askUtf8Lf;
+        QTest::newRow("Russian, CR LF") << u"кот\r\nсад\r\n"_qs.toUtf8() << utf8 << askUtf8;
+        QTest::newRow("Russian, LF, byte-order mark") << bom + u"кот\nсад"_qs.toUtf8() << utf8Lf << askUtf8Lf;
         QTest::newRow("Russian, CR LF, byte-order mark")
-            << bom + u"кот\r\nсад\r\n"_qs.toUtf8() << mark + utf8 << askUtf8;
+            << bom + u"кот\r\nсад\r\n"_qs.toUtf8() << utf8 << askUtf8;
+        QTest::newRow("byte-order mark, Latin") << bom + "cat\r\n" << utf8 << askUtf8;
         QTest::newRow("Russian, then a digit in its line")
-            << u"кот1\r\n"_qs.toUtf8() << ka + inLine + u"«1» (U+0031)."_qs << QString();
-        QTest::newRow("Russian on line 1 234") << QByteArray("a\r\n").repeated(1233) + u"ёж\r\n"_qs.toUtf8()
-                                               << u"Строка 1\u00A0234: «ё» (U+0451)."_qs + utf8 << askUtf8;
+            << u"кот1\r\n"_qs.toUtf8() << u"Строка 1: «1» (U+0031)."_qs + notLetter << QString();
+        QTest::newRow("Russian, then a dash in its line")
+            << u"кто—то\r\n"_qs.toUtf8() << u"Строка 1: «—» (U+2014)."_qs + notLetter << QString();
+        QTest::newRow("Russian on line 1 234")
+            << QByteArray("a\r\n").repeated(1233) + u"ёж\r\n"_qs.toUtf8() << utf8 << askUtf8;
+        QTest::newRow("Russian, then Greek on line 2")
+            << u"кот\r\nαβγ\r\n"_qs.toUtf8() << u"Строка 2: «α» (U+03B1)."_qs + notLetterFurther << QString();
+        QTest::newRow("Russian, LF, then a digit on line 3")
+            << u"кот\nсад\n12\n"_qs.toUtf8() << u"Строка 3: «1» (U+0031)."_qs + notLetterFurther << QString();
+        QTest::newRow("Latin with LF, then Russian in UTF-8")
+            << u"cat\nкот\n"_qs.toUtf8() << utf8Lf << askUtf8Lf;
+        // кот in UTF-8, then дом in Windows-1251: к is D0 BA, and BA is є in Windows-1251.
+        QTest::newRow("UTF-8, then Windows-1251")
+            << u"кот\r\n"_qs.toUtf8() + "\xE4\xEE\xEC\r\n"
+            << u"Строка 1: «є» (U+0454).\nПохоже, в файле смешаны кодировки: строка 1 читается как UTF-8, а "
+               u"строка 2 — нет. Сохраните его целиком в кодировке Windows-1251 с концами строк CR LF."_qs
+            << QString();
         // кот, сад1 in Windows-1251.
         QTest::newRow("Windows-1251, CR LF, a digit") << QByteArray("\xEA\xEE\xF2\r\n\xF1\xE0\xE4\x31\r\n")
                                                       << u"Строка 2: «1» (U+0031)."_qs << QString();
         QTest::newRow("Windows-1251, LF")
             << QByteArray("\xEA\xEE\xF2\n\xF1\xE0\xE4")
             << u"Строка 1: LF (U+000A).\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix << askLf;
+        QTest::newRow("Windows-1251, LF, a digit on line 3")
+            << QByteArray("\xEA\xEE\xF2\n\xF1\xE0\xE4\n12\n")
+            << u"Строка 3: «1» (U+0031).\nСтроки в файле разделены одним LF, но и так этот символ недопустим: "
+               u"в словаре только русские и латинские буквы."_qs
+            << QString();
     }
 
     void refusedFiles()
@@ -273,6 +294,9 @@ private slots:
         QCOMPARE(InvalidFileDetails(refused.invalid, refused.refusal), details);
         QCOMPARE(ReadingQuestion(refused.refusal), question);
         QCOMPARE(refused.refusal.Explained(), !question.isEmpty());
+        // A letter is never named as the offending character.
+        for (const QRegularExpressionMatch &named : QRegularExpression(u"«(.)»"_qs).globalMatch(details))
+            QVERIFY2(!IsWordLetter(named.captured(1).at(0)), qPrintable(details));
         // What is offered reads the file.
         if (refused.refusal.Explained())
             QVERIFY(ReadDictionaryFile(path, {}, refused.refusal.Format()).IsValid());

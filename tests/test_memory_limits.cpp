@@ -107,7 +107,8 @@ private slots:
     }
 
     // A file refused at its first bytes is refused under a limit far below what loading it
-    // would take, with the line and the character, and for a UTF-8 list the question follows.
+    // would take, with the line and the character; a UTF-8 list is checked to its end as UTF-8
+    // under that limit too, and the zeros after it are blamed.
     void refusedFileUnderALimit_data()
     {
         QTest::addColumn<QByteArray>("head"); // then zeros up to 188 MB
@@ -116,11 +117,9 @@ private slots:
             "1") << QStringList{u"Файл содержит недопустимые символы! / Строка 1: «1» (U+0031)."_qs};
         QTest::newRow("a UTF-8 list")
             << QByteArray("\xD0\xBA\xD0\xBE\xD1\x82\n\xD0\xB4\xD0\xBE\xD0\xBC\n")
-            << QStringList{u"Файл содержит недопустимые символы! / Строка 1: «к» (U+043A). / "
-                           u"Похоже, файл в кодировке UTF-8. Сохраните его в кодировке "
-                           u"Windows-1251 с концами строк CR LF."_qs,
-                   u"Похоже, файл в кодировке UTF-8 со строками, разделёнными одним LF. "
-                   u"Прочитать его так?"_qs};
+            << QStringList{u"Файл содержит недопустимые символы! / Строка 3: NUL (U+0000). / "
+                           u"Файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
+                           u"русские и латинские буквы."_qs};
     }
 
     void refusedFileUnderALimit()

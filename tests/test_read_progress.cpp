@@ -147,6 +147,29 @@ private slots:
         QVERIFY2(MostAhead(samples) < 0.4, qPrintable(QString::number(MostAhead(samples))));
     }
 
+    // A whole file checked once more, alone, after a refusal: the bar goes on from where it
+    // stood, never back, and is full when that pass is.
+    void onlyOneStepLeft()
+    {
+        qint64 now = 0;
+        LoadProgress bar(4, [&] { return now; });
+        bar.Start(ReadStep::Counting);
+        now = 10'000'000;
+        const double refused = bar.At(0.3);
+        QVERIFY(refused > 0 && refused < 1);
+        bar.Only(ReadStep::Counting);
+        double before = refused;
+        for (int k = 1; k < 100; ++k) {
+            now += 1'000'000;
+            const double shown = bar.At(k / 100.0);
+            QVERIFY(shown >= before);
+            QVERIFY(shown < 1);
+            before = shown;
+        }
+        QVERIFY(before > 0.9); // nothing is left after the pass: the bar follows it alone
+        QCOMPARE(bar.At(1), 1.0);
+    }
+
     // Before the first pass has counted anything, nothing is known of the machine: the bar stays
     // at nothing rather than guess.
     void nothingBeforeTheFirstCount()

@@ -418,6 +418,47 @@ private slots:
         const DictionaryFile again = ReadDictionaryFile(path, {}, reading.Format());
         QVERIFY(again.IsValid() || !again.refusal.Explained());
     }
+    // A UTF-8 list refused at its first line is checked as UTF-8 to its end before that reading
+    // is offered: the check reports its progress, forward only, and stops at once when told to.
+    void wholeFileCheckReportsAndStops_data()
+    {
+        QTest::addColumn<QByteArray>("tail"); // after 8 MB of UTF-8 lines
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("valid to its end") << QByteArray() << true;
+        QTest::newRow("a digit at its end") << QByteArray("7\n") << false;
+    }
+
+    void wholeFileCheckReportsAndStops()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"словарь.txt"_qs);
+        const QByteArray lines = (KotUtf8 + "\n" + DomUtf8 + "\n").repeated(8 * 1024 * 1024 / 14);
+        WriteFile(path, lines + tail);
+        std::vector<double> reports;
+        const DictionaryFile refused = ReadDictionaryFile(path, [&](double fraction) {
+            reports.push_back(fraction);
+            return true;
+        });
+        QCOMPARE(refused.problem, FileProblem::InvalidText);
+        QCOMPARE(refused.invalid.line, 1);
+        QCOMPARE(refused.refusal.Explained(), offered);
+        QCOMPARE(bool(refused.refusal.furtherOn), !offered);
+        if (!offered)
+            QCOMPARE(refused.refusal.furtherOn->line, 8 * 1024 * 1024 / 14 * 2 + 1);
+        // A report a piece.
+        QVERIFY2(reports.size() >= size_t(lines.size() / DictionaryFileChunkSize) - 1,
+            qPrintable(QString::number(reports.size())));
+        QVERIFY(std::is_sorted(reports.begin(), reports.end()));
+        QVERIFY(reports.back() > 0);
+
+        int calls = 0;
+        const DictionaryFile stopped = ReadDictionaryFile(path, [&](double) { return ++calls < 3; });
+        QCOMPARE(stopped.problem, FileProblem::Cancelled);
+        QCOMPARE(calls, 3);
+    }
+
     // A refusal in another reading is explained no further.
     void noQuestionAfterAnotherReading()
     {

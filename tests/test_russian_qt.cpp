@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 // Qt's dialogs read in Russian whatever the system's locale: CTest runs this test under the C
 // locale with English asked for, and main() sets Qt up as the program does.
@@ -23,7 +24,10 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(u"Словари"_qs));
         QFile words(dir.filePath(u"words.txt"_qs));
         QVERIFY(words.open(QIODevice::WriteOnly));
-        QVERIFY(words.write("kot\r\n") == 5);
+        QVERIFY(words.write(QByteArray(7875, 'a')) == 7875);
+        QVERIFY(words.flush());
+        QVERIFY(words.setFileTime(QDateTime(QDate(2026, 12, 15), QTime(10, 30)), QFileDevice::FileModificationTime));
+        words.close();
     }
 
     void localeIsRussian()
@@ -54,6 +58,16 @@ private slots:
         QCOMPARE(model->data(folder).toString(), u"Папка"_qs);
         // Named by the system's file types, in the default locale's language.
         QCOMPARE(model->data(file).toString(), u"Текстовый документ"_qs);
+
+        // Sizes and dates as the dialog's list shows them, in Russian too: Qt's own model writes
+        // them in the system's locale, here C.
+        auto *view = dialog->findChild<QTreeView *>(u"treeView"_qs);
+        QVERIFY(view);
+        const QAbstractItemModel *shown = view->model();
+        const QModelIndex shownFile = shown->index(file.row(), 0, view->rootIndex());
+        QCOMPARE(shownFile.data().toString(), u"words.txt"_qs);
+        QCOMPARE(shownFile.siblingAtColumn(1).data().toString(), u"7,69\u00a0КБ"_qs);
+        QCOMPARE(shownFile.siblingAtColumn(3).data().toString(), u"15.12.2026 10:30"_qs);
 
         QStringList buttons;
         for (QAbstractButton *button : dialog->findChildren<QPushButton *>())

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
+#include <QWindow>
 
 class TestWindow : public WindowFixture
 {
@@ -316,6 +317,72 @@ private slots:
         QCOMPARE(EdWord()->text(), QString());
         QCOMPARE(EdWVoc()->text(), u"дом"_qs);
         QCOMPARE(MemVoc()->selectionModel()->selectedRows().size(), 5);
+    }
+
+    // The commands move no focus: as the focused control is disabled or hidden, no control has
+    // it, letters typed go nowhere, and Tab goes to the first enabled control. Clicks and keys
+    // come through the window, as the window system sends them.
+    void focusAfterCountAndContinue()
+    {
+        TheDictionary().ReplaceAll({u"act"_qs, u"cat"_qs, u"dog"_qs, u"tac"_qs});
+        EdWord()->setText(u"cat"_qs);
+        EdWVoc()->setText(u"dog"_qs);
+        QWindow *window = form->windowHandle();
+        const auto click = [&](const char *name) {
+            QPushButton *button = Button(name);
+            QTest::mouseClick(window, Qt::LeftButton, {}, button->mapTo(form, button->rect().center()));
+        };
+        const auto noControlFocused = [&] {
+            QWidget *focused = QApplication::focusWidget();
+            return focused == nullptr || focused == form;
+        };
+        click("BtnMain");
+        QVERIFY(InResultMode());
+        QVERIFY2(noControlFocused(), qPrintable(QApplication::focusWidget()->objectName()));
+        const int current = MemVoc()->currentIndex().row();
+        // A letter would jump to «tac» in the dictionary's type-ahead, had it the focus.
+        QTest::keyClick(window, Qt::Key_T);
+        QTest::keyClick(window, Qt::Key_D);
+        QCOMPARE(MemVoc()->currentIndex().row(), current);
+        QVERIFY(noControlFocused());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Button("BtnCon"));
+
+        click("BtnCon");
+        QVERIFY(InEditMode());
+        QVERIFY2(noControlFocused(), qPrintable(QApplication::focusWidget()->objectName()));
+        QTest::keyClick(window, Qt::Key_T);
+        QCOMPARE(EdWord()->text(), QString());
+        QCOMPARE(EdWVoc()->text(), u"dog"_qs);
+        QVERIFY(noControlFocused());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), EdWord());
+    }
+
+    // A count refused with a message leaves the focus on the button.
+    void refusedCountKeepsTheFocus_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no word") << QString() << QStringList{u"cat"_qs} << WindowText::EnterWord;
+        QTest::newRow("no dictionary") << u"cat"_qs << QStringList() << WindowText::FillDictionary;
+    }
+
+    void refusedCountKeepsTheFocus()
+    {
+        QFETCH(QString, word);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, message);
+        TheDictionary().ReplaceAll(lines);
+        EdWord()->setText(word);
+        QPushButton *button = Button("BtnMain");
+        auto seen = Dialogs::SetNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, button->mapTo(form, button->rect().center()));
+        QVERIFY(seen->seen);
+        QCOMPARE(seen->text, message);
+        QVERIFY(InEditMode());
+        QCOMPARE(QApplication::focusWidget(), button);
     }
 
     void countWithoutMatchesSaysZero()

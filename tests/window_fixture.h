@@ -18,7 +18,9 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 
 // Types text key by key; QTest::keyClicks cannot carry Cyrillic text.
 inline void Type(QWidget *widget, const QString &text)
@@ -106,28 +108,45 @@ protected:
         QCOMPARE(seen->title, ApplicationTitle());
     }
 
-    // The colour MemVoc's delegate paints a row's text with, unselected: the row painted in a
-    // large bold font, whose strokes cover whole pixels, and the pixel farthest from the
-    // background taken. Invalid for a row that paints no text (an empty line).
-    QColor LineColour(int row)
+    // The colour MemVoc's delegate paints a row's text with, unselected, or selected (then
+    // with the colour the style fills the row with, the most common one, in `fill`): the row
+    // painted in a large bold font, whose strokes cover whole pixels, and the pixel farthest from
+    // the background taken. Invalid for a row that paints no text (an empty line).
+    QColor LineColour(int row, bool selected = false, QColor *fill = nullptr)
     {
         QListView *view = MemVoc();
         const QModelIndex index = view->model()->index(row, 0);
         QStyleOptionViewItem option;
         option.initFrom(view);
         option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+        if (selected) {
+            option.state |= QStyle::State_Selected;
+            option.showDecorationSelected = true; // as a list view fills a selected row
+        }
         option.widget = view;
         option.font = view->font();
         option.font.setPixelSize(40);
         option.font.setBold(true);
         option.fontMetrics = QFontMetrics(option.font);
         option.rect = QRect(0, 0, 400, 50);
-        const QColor background = view->palette().color(QPalette::Base);
+        QColor background = view->palette().color(QPalette::Base);
         QImage image(option.rect.size(), QImage::Format_RGB32);
         image.fill(background);
         QPainter painter(&image);
         view->itemDelegateForIndex(index)->paint(&painter, option, index);
         painter.end();
+        if (selected) {
+            std::map<QRgb, int> counts;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    ++counts[image.pixel(x, y)];
+            }
+            background = QColor(std::max_element(counts.begin(), counts.end(), [](const auto &a, const auto &b) {
+                return a.second < b.second;
+            })->first);
+            if (fill)
+                *fill = background;
+        }
         QColor farthest;
         int distance = 0;
         for (int y = 0; y < image.height(); ++y) {

@@ -19,6 +19,7 @@
 #include "ui/platform/file_dialog_lifetime.h"
 #include "ui/ready_dictionaries.h"
 #include "ui/result_keys.h"
+#include "ui/russian_file_details.h"
 #include "ui/screen_fit.h"
 #include "ui/window_texts.h"
 #include "ui/word_edit.h"
@@ -137,6 +138,7 @@ void TMainForm::CreateControls()
     // A typed name of a missing file is returned too; reading it reports the error.
     DiaOpen->setFileMode(QFileDialog::AnyFile);
     OfferReadyDictionaries(*DiaOpen);
+    ShowFileDetailsInRussian(*DiaOpen);
     FitFileDialogToScreen(*DiaOpen);
     m_openStart = DiaOpen->directory().absolutePath();
 
@@ -297,8 +299,7 @@ void TMainForm::BtnMainClick()
 
     PlacementCount result = CountPlacements(word, m_dictionary->Store());
     m_dictionary->SetMarks(std::move(result.matched));
-    if (result.lastMarked >= 0)
-        MemVoc->SelectAndShow(int(result.lastMarked));
+    MemVoc->ShowCountEnd(result.lastMarked);
 
     const QString caption = WindowText::CountCaption + QString::number(result.count);
     SetTextToFit(LblCount, caption, DesignFont(13, true));
@@ -322,8 +323,11 @@ void TMainForm::ShowFoundWords()
     if (!m_foundWords) {
         m_foundWords = new TFoundWordsForm(this);
         connect(m_foundWords, &TFoundWordsForm::WordChosen, this, &TMainForm::FoundWordChosen);
-        m_foundWords->PlaceBeside(frameGeometry());
     }
+    // Beside the main window where it is now, each time the list opens; while it stays open, it
+    // stays where the person put it.
+    if (!m_foundWords->isVisible())
+        m_foundWords->PlaceBeside(frameGeometry());
     ListFoundWords();
     m_foundWords->show();
     m_foundWords->raise();

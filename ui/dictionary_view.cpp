@@ -10,10 +10,59 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-// Paints a marked line red (clRed), and the selection only while the view has the focus:
+// WCAG's relative luminance of a colour.
+double Luminance(const QColor &colour)
+{
+    const auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pure red (clRed) on a light palette. On a dark one (the base darker than the text) pure red
+// is hard to read, so the red is lightened until it stands out from the base as text should
+// (4.5:1), or as far as a red goes.
+QColor MarkedColour(const QPalette &palette)
+{
+    const QColor red(255, 0, 0);
+    const QColor base = palette.color(QPalette::Base);
+    if (Luminance(base) >= Luminance(palette.color(QPalette::Text)))
+        return red;
+    for (int light = 0; light <= 200; light += 5) {
+        const QColor lighter(255, light, light);
+        if (Contrast(lighter, base) >= 4.5)
+            return lighter;
+    }
+    return QColor(255, 200, 200);
+}
+
+// A selected marked line where the style keeps the text's colour on its selection (Windows'
+// style, on a light tint of the highlight; others write selected text in the highlighted text's
+// colour): on a light palette a red just dark enough to read against the base (4.5:1), so that it
+// still reads on the tint.
+QColor SelectedMarkedColour(const QPalette &palette)
+{
+    const QColor base = palette.color(QPalette::Base);
+    if (Luminance(base) < Luminance(palette.color(QPalette::Text)))
+        return MarkedColour(palette);
+    for (int red = 255; red >= 160; red -= 5) {
+        const QColor darker(red, 0, 0);
+        if (Contrast(darker, base) >= 4.5)
+            return darker;
+    }
+    return QColor(160, 0, 0);
+}
+
+// Paints a marked line red, and the selection only while the view has the focus:
 // otherwise selected rows look like the others, so a selected match still shows red.
 class DictionaryDelegate final : public RowDelegate
 {
@@ -33,7 +82,9 @@ protected:
     {
         RowDelegate::initStyleOption(option, index);
         if (index.data(Dictionary::MarkedRole).toBool())
-            option->palette.setColor(QPalette::Text, QColor(255, 0, 0));
+            option->palette.setColor(QPalette::Text,
+                option->state.testFlag(QStyle::State_Selected) ? SelectedMarkedColour(option->palette)
+                                                                : MarkedColour(option->palette));
     }
 
 private:
@@ -117,9 +168,14 @@ bool DictionaryView::ShowMatch(bool forward)
 {
     const DictionaryRows *rows = Shown();
     const QModelIndex current = currentIndex();
-    const int row = rows ? rows->NextMarkedRow(current.isValid() ? current.row() : -1, forward) : -1;
+    // Where the count left the view, its last-marked line, the search starts from the top (or
+    // the bottom): the count's order is not the dictionary's.
+    const bool fromEnd = m_countEnd >= 0 && CurrentLine() == m_countEnd;
+    const int from = fromEnd || !current.isValid() ? -1 : current.row();
+    const int row = rows ? rows->NextMarkedRow(from, forward) : -1;
     if (row < 0)
         return false;
+    m_countEnd = -1;
     setFocus(Qt::ShortcutFocusReason);
     SelectAndShow(row);
     return true;
@@ -130,6 +186,7 @@ void DictionaryView::SetOnlyMatches(bool only)
     if (only == m_onlyMatches || !m_dictionary)
         return;
     const qsizetype line = CurrentLine();
+    const qsizetype countEnd = m_countEnd; // the same line in either model
     // Either way the view is reset once; the matches are listed only while shown.
     if (only) {
         m_matches->setSourceModel(m_dictionary);
@@ -143,6 +200,23 @@ void DictionaryView::SetOnlyMatches(bool only)
     // Centred: the rows around it are new to the eye.
     if (row >= 0)
         SelectAndShow(row, PositionAtCenter);
+    if (CurrentLine() == countEnd)
+        m_countEnd = countEnd;
+}
+
+void DictionaryView::ShowCountEnd(qsizetype line)
+{
+    if (!m_dictionary || line < 0 || line >= m_dictionary->Count())
+        return;
+    SelectAndShow(Shown()->RowOfLine(line));
+    m_countEnd = line;
+}
+
+void DictionaryView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    RowView::currentChanged(current, previous);
+    if (m_countEnd >= 0 && CurrentLine() != m_countEnd)
+        m_countEnd = -1;
 }
 
 void DictionaryView::ShowLine(qsizetype line)

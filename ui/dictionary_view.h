@@ -26,6 +26,11 @@ public:
     bool ShowNextMatch() { return ShowMatch(true); }
     bool ShowPreviousMatch() { return ShowMatch(false); }
 
+    // Makes line `line` current and selected and scrolls to it, where a count leaves the view:
+    // from there the first F3 (Shift+F3) goes to the first (last) marked line, until the current
+    // line moves.
+    void ShowCountEnd(qsizetype line);
+
     // Shows only the marked lines, or the whole dictionary again. The current
     // line stays on its word or, when that is not shown any more, moves to the
     // first marked line after it.
@@ -44,6 +49,7 @@ protected:
     bool event(QEvent *event) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
         const QList<int> &roles = QList<int>()) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     bool ShowMatch(bool forward);
@@ -57,5 +63,6 @@ private:
     Dictionary *m_dictionary = nullptr;
     MatchedLines *m_matches = nullptr;
     bool m_onlyMatches = false;
+    qsizetype m_countEnd = -1; // the line a count left current, while it stays so
     QString m_keyHint;
 };

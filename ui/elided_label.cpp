@@ -33,7 +33,21 @@ void ElidedLabel::changeEvent(QEvent *event)
 
 void ElidedLabel::Elide()
 {
-    const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, contentsRect().width());
+    const int width = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    QString shown = m_fullText;
+    if (metrics.horizontalAdvance(m_fullText) > width) {
+        // Whole sentences, as many as fit before the ellipsis, so that no number is cut.
+        shown.clear();
+        for (qsizetype end = m_fullText.indexOf(u". "); end >= 0; end = m_fullText.indexOf(u". ", end + 2)) {
+            const QString head = m_fullText.left(end + 1) + u" …"_qs;
+            if (metrics.horizontalAdvance(head) > width)
+                break;
+            shown = head;
+        }
+        if (shown.isEmpty())
+            shown = metrics.elidedText(m_fullText, Qt::ElideRight, width);
+    }
     if (shown != text())
         setText(shown);
     setToolTip(shown == m_fullText ? QString() : m_fullText);

@@ -3,8 +3,9 @@
 #include <QLabel>
 
 // A label of one line whatever its text: a text wider than the label is cut short with an
-// ellipsis, and hovering it shows the whole text. Its width follows the layout, never the text,
-// so a changing text moves nothing around it.
+// ellipsis, between its sentences where one fits (never inside a number), and hovering it shows
+// the whole text. Its width follows the layout, never the text, so a changing text moves nothing
+// around it.
 class ElidedLabel final : public QLabel
 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 // The texts of the «Найденные слова» window.
 namespace FoundText {
 inline const QString NothingFound = QStringLiteral("Ничего не найдено.");
+inline const QString NothingShown = QStringLiteral("Ни одно слово не подходит под фильтр.");
 inline const QString LengthFrom = QStringLiteral("Длина от");
 inline const QString LengthTo = QStringLiteral("до");
 inline const QString Letters = QStringLiteral("Содержит буквы:");

@@ -6,12 +6,14 @@
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/elided_label.h"
+#include "ui/enter_clicks.h"
 #include "ui/file_dialogs.h"
 #include "ui/found_words_model.h"
 #include "ui/found_words_texts.h"
 #include "ui/message_boxes.h"
 #include "ui/platform/file_dialog_lifetime.h"
 #include "ui/row_view.h"
+#include "ui/russian_file_details.h"
 #include "ui/save_texts.h"
 #include "ui/screen_fit.h"
 #include "ui/thread_room.h"
@@ -159,6 +161,7 @@ void TFoundWordsForm::CreateControls()
     m_model = new FoundWordsModel(this);
     MemFound->setModel(m_model);
     MemFound->SetRowDelegate(new FoundWordsDelegate(MemFound));
+    MemFound->SetEmptyText(FoundText::NothingShown); // the filters hide every word
     LblNothing = new QLabel(FoundText::NothingFound, this);
     named(LblNothing, "LblNothing");
     LblNothing->setAlignment(Qt::AlignCenter);
@@ -167,6 +170,8 @@ void TFoundWordsForm::CreateControls()
     named(BtnCopy, "BtnCopy");
     BtnSave = new QPushButton(FoundText::Save, this);
     named(BtnSave, "BtnSave");
+    for (QPushButton *button : {BtnCopy, BtnSave})
+        ClickOnEnter(button);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(lblFrom);
@@ -344,6 +349,7 @@ void TFoundWordsForm::Save()
             filters.append(type.nameFilter);
         DiaSave->setNameFilters(filters);
         DiaSave->setDefaultSuffix(QStringLiteral("txt"));
+        ShowFileDetailsInRussian(*DiaSave);
         FitFileDialogToScreen(*DiaSave);
         if (m_saveFolder.isEmpty()) { // the first save of the run
             m_saveFolder = DocumentsFolder();

@@ -113,12 +113,9 @@ QString Utf8FaultInWords(const QString &byte, const Utf8Fault &fault)
     return u"байт 0x%1, с которого не начинается символ UTF-8"_qs.arg(byte);
 }
 
-// What the refused character is, in words; a byte the encoding lacks by its value. Where the
-// line is UTF-8, the UTF-8 character the file holds there.
-QString RefusedCharacterInWords(const InvalidByte &invalid, const RefusalReading &refusal)
+// What the refused character is, in words; a byte the encoding lacks by its value.
+QString RefusedCharacterInWords(const InvalidByte &invalid)
 {
-    if (refusal.utf8Character)
-        return CharacterInWords(*refusal.utf8Character);
     if (!invalid.decodable) {
         const QString byte = QString::number(uint(invalid.byte), 16).rightJustified(2, u'0').toUpper();
         if (!invalid.format.utf8)
@@ -128,26 +125,54 @@ QString RefusedCharacterInWords(const InvalidByte &invalid, const RefusalReading
     return CharacterInWords(invalid.character);
 }
 
+QString LineAndCharacter(qint64 line, const QString &character)
+{
+    return u"Строка %1: %2."_qs.arg(GroupedNumber(line), character);
+}
+
+const QString NoReadingTakesIt = u"в словаре только русские и латинские буквы."_qs;
+
+// A refusal that the reading explaining the refused line makes further on.
+QString FurtherRefusal(const InvalidByte &invalid, const InvalidByte &further)
+{
+    const QString fix = u"Сохраните его целиком в кодировке Windows-1251 с концами строк CR LF."_qs;
+    if (further.format.utf8 && !further.decodable) {
+        return LineAndCharacter(invalid.line, RefusedCharacterInWords(invalid))
+            + u"\nПохоже, в файле смешаны кодировки: строка %1 читается как UTF-8, а строка %2 — нет. "_qs.arg(
+                GroupedNumber(invalid.line), GroupedNumber(further.line))
+            + fix;
+    }
+    const QString text = LineAndCharacter(further.line, RefusedCharacterInWords(further));
+    if (further.format.utf8)
+        return text + u"\nФайл в кодировке UTF-8, но и в ней этот символ недопустим: "_qs + NoReadingTakesIt;
+    return text + u"\nСтроки в файле разделены одним LF, но и так этот символ недопустим: "_qs + NoReadingTakesIt;
+}
+
 } // namespace
 
 QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &refusal)
 {
-    QString text
-        = u"Строка %1: %2."_qs.arg(GroupedNumber(invalid.line), RefusedCharacterInWords(invalid, refusal));
-    const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
     if (invalid.format != TextFormat())
-        return text;
-    if (invalid.byte == '\n' && invalid.previous != '\r')
-        text += u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
-    else if (refusal.looksUtf8 && refusal.utf8Refuses && refusal.utf8Refuses == refusal.utf8Character)
-        text += u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: в словаре только "
-                u"русские и латинские буквы."_qs;
-    else if (refusal.looksUtf8 && refusal.utf8Refuses)
-        text += u"\nПохоже, файл в кодировке UTF-8, но и в ней в этой строке недопустимый символ: %1."_qs.arg(
-            CharacterInWords(*refusal.utf8Refuses));
-    else if (refusal.looksUtf8)
-        text += u"\nПохоже, файл в кодировке UTF-8. "_qs + fix;
-    return text;
+        return LineAndCharacter(invalid.line, RefusedCharacterInWords(invalid));
+    if (refusal.furtherOn)
+        return FurtherRefusal(invalid, *refusal.furtherOn);
+    const QString fix = u"Сохраните его в кодировке Windows-1251 с концами строк CR LF."_qs;
+    // The whole file reads as UTF-8: no character of it is to blame.
+    if (refusal.utf8 && refusal.lfLines)
+        return u"Файл в кодировке UTF-8, и строки в нём разделены одним LF, а не CR LF. "_qs + fix;
+    if (refusal.utf8)
+        return u"Файл в кодировке UTF-8, а не Windows-1251. "_qs + fix;
+    if (refusal.lfLines || (invalid.byte == '\n' && invalid.previous != '\r')) {
+        return LineAndCharacter(invalid.line, RefusedCharacterInWords(invalid))
+            + u"\nСтроки в файле разделены одним LF, а не CR LF. "_qs + fix;
+    }
+    // A UTF-8 line: the character UTF-8 refuses in it is to blame, not the letter whose byte
+    // Windows-1251 refused.
+    if (refusal.looksUtf8 && refusal.utf8Refuses) {
+        return LineAndCharacter(invalid.line, CharacterInWords(*refusal.utf8Refuses))
+            + u"\nПохоже, файл в кодировке UTF-8, но и в ней этот символ недопустим: "_qs + NoReadingTakesIt;
+    }
+    return LineAndCharacter(invalid.line, RefusedCharacterInWords(invalid));
 }
 
 QString ReadingQuestion(const RefusalReading &reading)

@@ -24,10 +24,10 @@ inline const QString Cancel = QStringLiteral("Отмена");
 // and why, or that the file changed while it was read or holds more than a dictionary can.
 QString FileProblemMessage(const DictionaryFile &file);
 
-// Where a refused file went wrong, for the box under «Файл содержит недопустимые символы!»:
-// the line, the character the file holds there and its code, and, from what the read found out
-// (`refusal`), how to fix a file in another encoding or with other line ends, or that UTF-8
-// would refuse the line too.
+// Where a refused file went wrong, for the box under «Файл содержит недопустимые символы!», from
+// what the read found out over the whole file (`refusal`): that the file is UTF-8 and/or has LF
+// line ends, and how to fix it; or the line and the character that no reading takes, in UTF-8
+// where the line is UTF-8; or that the file mixes encodings. Never a letter.
 QString InvalidFileDetails(const InvalidByte &invalid, const RefusalReading &refusal = {});
 
 // The question after a refused file that another reading explains: UTF-8, LF-only line ends, or

@@ -179,6 +179,10 @@ void RowView::keyPressEvent(QKeyEvent *event)
 {
     if (event != QKeySequence::Copy) {
         QListView::keyPressEvent(event);
+        // On the first row that can be selected, the rows above it (a header) show too.
+        if (const QModelIndex current = currentIndex();
+            current.row() > 0 && current == SelectableRowFrom(0, 1) && verticalScrollBar()->value() > 0)
+            scrollToTop();
         return;
     }
     event->accept();
@@ -445,4 +449,15 @@ void RowView::paintEvent(QPaintEvent *event)
             option.state |= QStyle::State_MouseOver;
         itemDelegateForIndex(index)->paint(&painter, option, index);
     }
+    if (rows == 0 && !m_emptyText.isEmpty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+            m_emptyText);
+    }
+}
+
+void RowView::SetEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    viewport()->update();
 }

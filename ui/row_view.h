@@ -48,6 +48,9 @@ public:
     void CopySelected();
     void CopyAll();
 
+    // What the view says while it has no rows; nothing by default.
+    void SetEmptyText(const QString &text);
+
     // No row is ever hidden, so all rows are one range.
     void selectAll() override;
     // The rows of `model` are followed for a screen reader too.
@@ -91,6 +94,7 @@ private:
     QModelIndex SelectableRowFrom(int row, int step) const;
 
     mutable int m_rowHeight = 0; // 0: to be measured
+    QString m_emptyText;
 };
 
 // How a RowView shows a row: as Qt's styled item, and hovering a row whose line does not show

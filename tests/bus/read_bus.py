@@ -209,13 +209,13 @@ def main():
             fail("red lines %r" % red)
         print("first red line: %r" % red[0])
 
-        # F3 moves the current line to the next red one («от» after «ток», where the count left
-        # it), and a reader is told through a focus event on that row.
+        # The first F3 after a count moves the current line to the first red one («кот»; the count
+        # left it on «ток»), and a reader is told through a focus event on that row.
         heard = heard_while(lambda: xdotool("key", "F3"), ["object:state-changed:focused", "focus:"],
-                            ("от", "list item"))
+                            ("кот", "list item"))
         focused = [dictionary.getChildAtIndex(i) for i in range(dictionary.childCount)]
         focused = [row.name for row in focused if row.getState().contains(pyatspi.STATE_FOCUSED)]
-        if focused != ["от"]:
+        if focused != ["кот"]:
             fail("after F3 the focused rows are %r" % focused)
         print("after F3: %s" % told(heard))
 
