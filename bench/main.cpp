@@ -240,6 +240,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         {{biggest, 100}}});
     rows.push_back({u"cancelled while grouping → read returns"_qs, Of(u"cancel_group"_qs), 2, u"≤ 100"_qs,
         {{biggest, 100}}});
+    rows.push_back({u"cancelled while checking → read returns"_qs, Of(u"cancel_check"_qs), 2, u"≤ 100"_qs,
+        {{biggest, 100}}});
     rows.push_back({u"swap the store into the model (core)"_qs, Of(u"replace"_qs), 2});
     rows.push_back(
         {u"load: file chosen → lines shown"_qs, Of(u"load"_qs), 1, u"≤ 150, 16 MB"_qs, {{sixteenMb, 150}}});

@@ -57,7 +57,7 @@ int RunRefusalTrial(const QString &kind, const QString &path)
             peak = ProcessMemoryMb("VmHWM");
         }
     };
-    const DictionaryFile stopped = ReadDictionaryFile(path, [&](qint64, qint64) { return ms < 0; }, options);
+    const DictionaryFile stopped = ReadDictionaryFile(path, [&](double) { return ms < 0; }, options);
     if (ms < 0 || stopped.problem != FileProblem::Cancelled)
         return 1;
     std::printf("%.3f %.2f\n", ms, peak);

@@ -100,7 +100,8 @@ void RunReaderTrials(const QString &path)
         const char *key;
         ReadStep step;
     } steps[] = {{"cancel_count", ReadStep::Counting}, {"cancel_size", ReadStep::Sizing},
-        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping}};
+        {"cancel_read", ReadStep::Reading}, {"cancel_group", ReadStep::Grouping},
+        {"cancel_check", ReadStep::Checking}};
     for (const auto &step : steps) {
         qint64 saidNo = -1;
         ReadOptions options;
@@ -109,7 +110,7 @@ void RunReaderTrials(const QString &path)
         timer.start();
         const DictionaryFile file = ReadDictionaryFile(
             path,
-            [&](qint64, qint64) {
+            [&](double) {
                 if (saidNo < 0 && current == step.step)
                     saidNo = timer.nsecsElapsed();
                 return saidNo < 0;
@@ -144,8 +145,8 @@ ProgressFollowed FollowProgress(const QString &path)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const DictionaryFile file = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-        permille = total > 0 ? done * 1000 / total : 0;
+    const DictionaryFile file = ReadDictionaryFile(path, [&](double fraction) {
+        permille = qint64(fraction * 1000);
         return true;
     });
     const qint64 elapsed = timer.nsecsElapsed();
@@ -373,15 +374,15 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
             bool holding = true;
             return ReadDictionaryFile(
                 file,
-                [&](qint64 done, qint64 total) {
+                [&](double fraction) {
                     QElapsedTimer held;
                     held.start();
-                    while (holding && progress(done, total)) {
+                    while (holding && progress(fraction)) {
                         if (held.elapsed() > 10000)
                             holding = false;
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
-                    return progress(done, total);
+                    return progress(fraction);
                 },
                 format);
         });

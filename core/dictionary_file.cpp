@@ -4,6 +4,7 @@
 #include "core/line_store_builder.h"
 #include "core/parallel.h"
 #include "core/platform/file_access.h"
+#include "core/read_progress.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -86,126 +87,6 @@ DictionaryFile Failed(FileError error, QString systemReason)
     return result;
 }
 
-// The progress bar follows the time: it stands at the time so far against that time and the
-// time left. Each step's cost is known ahead, in nanoseconds per byte, per line and per line whose
-// hash another line shares, as measured on this project's machine, the work divided among the
-// threads where the step splits; before the first pass has counted the lines they are estimated
-// from the size, and the lines that share a hash are taken as a part of all, then estimated again
-// as the reading finds them. The steps ahead are timed at the pace of the passes over the file
-// against their costs: the pass under way as far as it has got, else the last one (the
-// counting's for the sizing, the reading's for the grouping). What is left of the step under way is its part not
-// done of its cost or of the time it has taken so far, whichever is longer: a step far slower
-// than its cost (sizing the store waits on the system for fresh memory, which a virtual machine
-// may take long to give) moves the bar on with the time rather than holding it. The bar never
-// goes back.
-class Progress
-{
-public:
-    static constexpr double CountingPerByte = 0.45;
-    static constexpr double SizingPerByte = 0.2; // of the store: its text, and 20 bytes a line
-    static constexpr double ReadingPerByte = 0.7;
-    static constexpr double ReadingPerLine = 52;
-    static constexpr double GroupingPerLine = 13;
-    // A line that shares a hash is compared with another somewhere in the store: the cost grows
-    // as the store outgrows the processor's caches, from this much at 16 MB to that at 150 MB.
-    static constexpr double GroupingPerSharedSmall = 30;
-    static constexpr double GroupingPerSharedLarge = 65;
-    static constexpr double ThreadShare = 0.9; // two threads take a little more than half the time of one
-    // The lines taken to share a hash: about halfway between a list of different words and one
-    // that repeats every word.
-    static constexpr double SharedPart = 0.45;
-    static constexpr qint64 LineBytes = 10; // a Russian word form and CR LF
-
-    Progress(const ReadProgress &progress, qint64 size, int threads)
-        : m_progress(progress),
-          m_size(size),
-          m_threads(std::max(threads, 1))
-    {
-        m_clock.start();
-        Plan(size / LineBytes, size);
-    }
-
-    // The costs of the steps for `lines` lines of `units` letters, `shared` of them (about) with
-    // a hash another line shares.
-    void Plan(qint64 lines, qint64 units, qint64 shared = -1)
-    {
-        const double size = double(m_size);
-        const double n = double(lines);
-        const double split = m_threads > 1 ? ThreadShare * m_threads : 1;
-        // The grouping splits only for many lines.
-        const double threads = lines >= 64 * 1024 ? split : 1;
-        m_costs[size_t(ReadStep::Counting)] = CountingPerByte * size;
-        m_costs[size_t(ReadStep::Sizing)] = SizingPerByte * (double(units) + 20 * n) / split;
-        m_costs[size_t(ReadStep::Reading)] = (ReadingPerByte * size + ReadingPerLine * n) / split;
-        const double sharing = shared >= 0 ? double(shared) : SharedPart * n;
-        const double perShared = std::clamp(GroupingPerSharedSmall + 12 * std::log2(double(units) / 16e6),
-            GroupingPerSharedSmall, GroupingPerSharedLarge);
-        m_costs[size_t(ReadStep::Grouping)] = (GroupingPerLine * n + perShared * sharing) / threads;
-    }
-
-    // Only `step` is left to do: the others cost nothing.
-    void Only(ReadStep step)
-    {
-        for (size_t s = 0; s < m_costs.size(); ++s) {
-            if (s != size_t(step))
-                m_costs[s] = 0;
-        }
-    }
-
-    // `step` starts now.
-    void Start(ReadStep step)
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        if (m_step != step && IsPass(m_step) && m_costs[size_t(m_step)] > 0)
-            m_pace = Pace(m_step, double(now - m_stepStart));
-        m_step = step;
-        m_stepStart = now;
-    }
-
-    // False when the read is to stop.
-    bool Report(ReadStep step, double done)
-    {
-        const double now = double(m_clock.nsecsElapsed());
-        const double d = std::clamp(done, 0.0, 1.0);
-        const double cost = m_costs[size_t(step)];
-        const double took = now - double(m_stepStart);
-        // What is left of the step: the part not done, of its cost at this pace or of the time it
-        // has taken so far, whichever is longer.
-        double left = (1 - d) * std::max(cost * m_pace, took);
-        // The steps ahead at the pace of the pass under way, as far as it has got.
-        const double pace
-            = IsPass(step) && d > 0 && cost > 0 ? d * Pace(step, took / d) + (1 - d) * m_pace : m_pace;
-        for (size_t s = size_t(step) + 1; s < m_costs.size(); ++s)
-            left += m_costs[s] * pace;
-        const bool finished = step == ReadStep::Grouping && d >= 1;
-        if (finished)
-            m_at = 1;
-        else if (now > 0)
-            m_at = std::max(m_at, std::min(now / (now + left), 0.999));
-        return !m_progress || m_progress(m_at >= 1 ? m_size : qint64(double(m_size) * m_at), m_size);
-    }
-    double Fraction(qint64 offset) const { return m_size > 0 ? double(offset) / double(m_size) : 1.0; }
-
-private:
-    static bool IsPass(ReadStep step) { return step == ReadStep::Counting || step == ReadStep::Reading; }
-    // The pace of a pass over the file that takes `time` in all. One far from the costs' is more
-    // likely a moment's disturbance than the machine's.
-    double Pace(ReadStep step, double time) const
-    {
-        return std::clamp(time / m_costs[size_t(step)], 0.5, step == ReadStep::Counting ? 2.0 : 4.0);
-    }
-
-    const ReadProgress &m_progress;
-    const qint64 m_size;
-    const int m_threads;
-    QElapsedTimer m_clock;
-    std::array<double, 4> m_costs{};
-    double m_pace = 1; // nanoseconds a unit of cost takes here
-    ReadStep m_step = ReadStep::Counting;
-    qint64 m_stepStart = 0;
-    double m_at = 0;
-};
-
 // Room for a whole piece after the few bytes a piece may leave for the next (CompleteLength).
 constexpr qsizetype CarryRoom = 8;
 // The second pass is split only where each thread gets at least this much.
@@ -286,7 +167,8 @@ public:
     Reader(Source &source, const ReadOptions &options, const ReadProgress &progress)
         : m_source(source),
           m_options(options),
-          m_progress(progress, source.Size(), ThreadsFor(options))
+          m_report(progress),
+          m_bar(ThreadsFor(options))
     { }
 
     DictionaryFile Read()
@@ -300,7 +182,6 @@ public:
             return Failed(FileProblem::Changed);
 
         const int threads = ThreadsFor(m_options);
-        m_progress.Plan(extent.lines, extent.units);
         Started(ReadStep::Sizing);
         const std::vector<Range> ranges = SplitIntoRanges(extent, threads);
         std::vector<LineStoreBuilder::Part> parts;
@@ -308,14 +189,12 @@ public:
             parts.push_back(range.part);
         LineStoreBuilder builder;
         if (!builder.Reserve(
-                parts, [this](double done) { return m_progress.Report(ReadStep::Sizing, done); }, threads))
+                parts, [this](double done) { return Report(done); }, threads))
             return Failed(FileProblem::Cancelled);
         Started(ReadStep::Reading);
 
         m_hashes = &extent.hashes;
         m_dataEnd = extent.dataEnd;
-        m_extent = &extent;
-        m_builder = &builder;
         const std::vector<RangeResult> results = ReadRanges(ranges, builder);
         if (m_cancelled)
             return Failed(FileProblem::Cancelled);
@@ -340,16 +219,20 @@ public:
             }
         }
         Q_ASSERT(builder.Full());
-        m_progress.Plan(extent.lines, extent.units, builder.SharedEstimate());
         Started(ReadStep::Grouping);
-        std::optional<LineStore> lines
-            = builder.Finish([this](double done) { return m_progress.Report(ReadStep::Grouping, done); },
-                nullptr, threads, m_options.groupingPart);
+        std::optional<LineStore> lines = builder.Finish(
+            [this](double done) { return Report(done); }, nullptr, threads, m_options.groupingPart);
         if (!lines)
             return Failed(FileProblem::Cancelled);
-        if (const auto unchanged = PiecesUnchanged(extent, threads); unchanged != FileError::None)
+        Started(ReadStep::Checking);
+        const FileError unchanged = PiecesUnchanged(extent, threads);
+        if (m_cancelled)
+            return Failed(FileProblem::Cancelled);
+        if (unchanged != FileError::None)
             return unchanged == FileError::OutOfMemory ? Failed(FileProblem::OutOfMemory)
                                                        : Failed(FileProblem::Changed);
+        if (!Report(1.0))
+            return Failed(FileProblem::Cancelled);
         if (m_source.Stamp() != opened)
             return Failed(FileProblem::Changed);
         DictionaryFile result;
@@ -362,8 +245,7 @@ public:
     // No store is sized.
     std::optional<DictionaryFile> CheckWhole(TextFormat format)
     {
-        m_progress.Only(ReadStep::Counting);
-        m_progress.Start(ReadStep::Counting);
+        m_bar.Only(ReadStep::Counting);
         Extent extent;
         return Count(extent, format);
     }
@@ -373,9 +255,15 @@ private:
     {
         return std::max(1, options.threads > 0 ? options.threads : int(std::thread::hardware_concurrency()));
     }
+    static double Fraction(qint64 done, qint64 total)
+    {
+        return total > 0 ? double(done) / double(total) : 1.0;
+    }
+    // The step under way is `done` (0 to 1) through its work: false when the read is to stop.
+    bool Report(double done) { return !m_report || m_report(m_bar.At(done)); }
     void Started(ReadStep step)
     {
-        m_progress.Start(step);
+        m_bar.Start(step);
         if (m_options.stepStarted)
             m_options.stepStarted(step);
     }
@@ -405,10 +293,17 @@ private:
         const qint64 pieces = qint64(extent.hashes.size());
         const int parts = int(std::clamp<qint64>(pieces, 1, std::max(threads, 1)));
         std::atomic<bool> changed{false};
+        std::atomic<qint64> checked{0}; // pieces, by all the parts
         try {
             RunParts(parts, [&](int part) {
                 QByteArray buffer(DictionaryFileChunkSize, Qt::Uninitialized);
-                for (qint64 i = pieces * part / parts; i < pieces * (part + 1) / parts && !changed; ++i) {
+                for (qint64 i = pieces * part / parts;
+                     i < pieces * (part + 1) / parts && !changed && !m_cancelled; ++i) {
+                    if (std::this_thread::get_id() == m_caller
+                        && !Report(Fraction(checked.load(std::memory_order_relaxed), pieces))) {
+                        m_cancelled = true;
+                        break;
+                    }
                     const qint64 start = i * DictionaryFileChunkSize;
                     const qint64 size = std::min<qint64>(DictionaryFileChunkSize, extent.dataEnd - start);
                     FileError error = FileError::None;
@@ -417,6 +312,7 @@ private:
                     if (got != size
                         || PieceHash(QByteArrayView(buffer.constData(), got)) != extent.hashes[size_t(i)])
                         changed = true;
+                    checked.fetch_add(1, std::memory_order_relaxed);
                 }
             });
         } catch (const std::bad_alloc &) {
@@ -503,11 +399,11 @@ private:
                 break;
             }
             offset += got;
-            if (!m_progress.Report(ReadStep::Counting, m_progress.Fraction(offset)))
+            if (!Report(Fraction(offset, m_source.Size())))
                 return Failed(FileProblem::Cancelled);
         }
         // The step's end is reported too: a file of one piece would report nothing of it else.
-        if (!m_progress.Report(ReadStep::Counting, 1.0))
+        if (!Report(1.0))
             return Failed(FileProblem::Cancelled);
         extent.dataEnd = offset;
         extent.units = check.Units();
@@ -524,9 +420,8 @@ private:
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
-        const auto read = [&](size_t k) {
-            results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k)));
-        };
+        const auto read
+            = [&](size_t k) { results[k] = ReadRange(ranges[k], int(k), builder.Writer(qsizetype(k))); };
         std::atomic<int> running{0};
         size_t next = 1;
         {
@@ -558,9 +453,7 @@ private:
     {
         if (std::this_thread::get_id() != m_caller || m_cancelled)
             return;
-        // How much the grouping will have to compare shows as the lines are read.
-        m_progress.Plan(m_extent->lines, m_extent->units, m_builder->SharedEstimate());
-        if (!m_progress.Report(ReadStep::Reading, m_progress.Fraction(m_bytesRead))) {
+        if (!Report(Fraction(m_bytesRead, m_dataEnd))) {
             m_cancelled = true;
             m_stop = true;
         }
@@ -625,13 +518,11 @@ private:
             carried = chunk.size() - fed;
             std::copy_n(chunk.data() + fed, carried, carry.data());
             m_bytesRead += to - from;
-            writer.Show();
             if (m_options.pieceRead)
                 m_options.pieceRead(pieceStart);
             ReportReading();
         }
         const bool finished = parser.Finish();
-        writer.Show();
         if (finished && writer.Full()) {
             result.kind = RangeResult::Read;
         } else if (parser.Overflowed() || parser.WantsMore()) {
@@ -646,13 +537,12 @@ private:
     Source &m_source;
     const ReadOptions &m_options;
     QByteArray m_countBuffer; // the first pass's pieces
-    Progress m_progress; // on the thread that started the read only
+    const ReadProgress &m_report;
+    LoadProgress m_bar; // on the thread that started the read only
     const std::thread::id m_caller = std::this_thread::get_id();
     const std::vector<quint64> *m_hashes = nullptr; // the first pass's, for the second
     qint64 m_dataEnd = 0;
     std::atomic<qint64> m_bytesRead{0};
-    const Extent *m_extent = nullptr; // during the second pass
-    const LineStoreBuilder *m_builder = nullptr;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_firstBadRange{std::numeric_limits<int>::max()};
@@ -678,7 +568,8 @@ DictionaryFile ReadExplained(Source &source, const ReadOptions &options, const R
         const TextFormat format = refusal.Format();
         const std::optional<DictionaryFile> further = reader.CheckWhole(format);
         // Too much for a store: the load that is offered says so.
-        if (!further || further->problem == FileProblem::TooBig || further->problem == FileProblem::TooManyLines)
+        if (!further || further->problem == FileProblem::TooBig
+            || further->problem == FileProblem::TooManyLines)
             break;
         if (further->problem != FileProblem::InvalidText)
             return *further; // cancelled, or the file could not be read again

@@ -3,6 +3,7 @@
 #include "core/dictionary_parser.h"
 #include "core/line_store.h"
 #include "core/platform/file_access.h"
+#include "core/read_progress.h"
 #include "core/refusal.h"
 
 #include <QByteArrayView>
@@ -39,19 +40,16 @@ struct DictionaryFile
     bool IsValid() const { return problem == FileProblem::None; }
 };
 
-// Called now and then with how far a read has got: `done` of `total` (the file's size), through
-// counting the lines, reading them and grouping the equal ones, in proportion to the time each
-// takes; `done` reaches `total` only at the end. A false return stops the read, which then ends
-// with FileProblem::Cancelled.
-using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+// Called now and then with how far a read has got, as a share of its time (0 to 1, never back;
+// 1 only at the end: see LoadProgress). A false return stops the read, which then ends with
+// FileProblem::Cancelled.
+using ReadProgress = std::function<bool(double fraction)>;
 
 // Files are read in pieces of this many bytes. The first pass checks each piece before it reads
 // the next, so a refused file is refused without reading the rest, and notes a hash of each,
 // which the second pass compares with what it reads; the second pass reads whole pieces.
 inline constexpr qsizetype DictionaryFileChunkSize = 256 * 1024;
 
-// The steps of a read, in order.
-enum class ReadStep { Counting, Sizing, Reading, Grouping };
 
 struct ReadOptions
 {

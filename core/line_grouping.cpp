@@ -143,13 +143,13 @@ public:
         std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
 
 private:
-    // The steps of the grouping. For the progress bar each takes its cost in nanoseconds per line,
-    // or per line whose hash slot another line has too (as measured on this project's machine);
-    // those lines are taken as a part of all until the grouping knows how many they are.
+    // The steps of the grouping. How far it is, is what it has gone through: every line in some
+    // steps, every key (a line of a shared hash slot) in the others, counted only once the keys
+    // are known. A key confirmed is sorted and its text compared, somewhere in the store: the
+    // work of a few lines passed in order; the marking passes 64 lines a word.
     enum Step { Counting, Finding, Preparing, Gathering, Confirming, Marking, Steps };
-    static constexpr double CostPerLine[Steps] = {7, 6, 0, 0, 0, 0.8};
-    static constexpr double CostPerShared[Steps] = {0, 0, 10, 3, 40, 0};
-    static constexpr double SharedPart = 0.45;
+    static constexpr bool ByKey[Steps] = {false, false, true, true, true, false};
+    static constexpr double Work[Steps] = {1, 1, 1, 1, 4, 0.25};
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
     std::pair<qsizetype, qsizetype> LinesOf(int part) const
@@ -172,19 +172,18 @@ private:
     {
         return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
     }
-    // The shares of the steps for `shared` lines of shared hash slots, from `from` on; the
-    // progress goes on from where it stands.
-    void Plan(Step from, double shared)
+    // The shares of the steps for `keys` keys, from `from` on; the progress goes on from where it
+    // stands.
+    void Plan(Step from, double keys)
     {
+        const auto work = [&](int step) { return Work[step] * (ByKey[step] ? keys : double(m_n)); };
         double total = 0;
         for (int step = from; step < Steps; ++step)
-            total += CostPerLine[step] * double(m_n) + CostPerShared[step] * shared;
+            total += work(step);
         double at = m_done;
         for (int step = from; step < Steps; ++step) {
             m_stepStarts[step] = at;
-            at += total > 0
-                ? (1 - m_done) * (CostPerLine[step] * double(m_n) + CostPerShared[step] * shared) / total
-                : 0;
+            at += total > 0 ? (1 - m_done) * work(step) / total : 0;
         }
         m_stepStarts[Steps] = 1;
     }
@@ -473,7 +472,9 @@ bool LineGrouping::Run(
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
     // Counts taken while the lines were read leave the first step done.
-    Plan(counted.empty() ? Counting : Finding, SharedPart * double(m_n));
+    // As many keys as lines until they are found: a bar that waits is better than one that
+    // runs ahead and stands.
+    Plan(counted.empty() ? Counting : Finding, double(m_n));
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);

@@ -51,7 +51,15 @@ bool LineStoreBuilder::Reserve(
         {m_store.m_signatures.data(), size_t(m_store.m_signatures.capacity()) * sizeof(LineSignature),
             size_t(lines) * sizeof(LineSignature)},
     };
-    if ((keepGoing && !keepGoing(0)) || !PrepareLargeBuffers(buffers, threads, keepGoing))
+    // How far: the bytes faulted in, of the buffers and then of the slot counts' tables.
+    const int bits = SlotBits(lines, int(parts.size()));
+    const double tableBytes = double((size_t(1) << bits) / 4); // two bits a slot
+    const double bufferBytes
+        = double(units) + double(lines) * double(sizeof(quint32) + sizeof(LineSignature));
+    const double allBytes = std::max(1.0, bufferBytes + tableBytes * double(parts.size()));
+    const auto going = [&](double bytes) { return !keepGoing || keepGoing(bytes / allBytes); };
+    if (!going(0)
+        || !PrepareLargeBuffers(buffers, threads, [&](double done) { return going(done * bufferBytes); }))
         return false;
     // The lists are filled in place, so they take their full size now.
     m_store.m_starts.resize(lines + 1);
@@ -59,10 +67,9 @@ bool LineStoreBuilder::Reserve(
 
     // The slot counts of the grouping's first step, one table for each part.
     m_slots.clear();
-    const int bits = SlotBits(lines, int(parts.size()));
     for (size_t i = 0; i < parts.size(); ++i) {
-        m_slots.push_back(
-            std::make_unique<SlotCounts>(bits, [&](double) { return !keepGoing || keepGoing(1); }));
+        m_slots.push_back(std::make_unique<SlotCounts>(
+            bits, [&](double done) { return going(bufferBytes + (double(i) + done) * tableBytes); }));
         if (m_slots.back()->Stopped())
             return false;
     }
@@ -94,7 +101,7 @@ void LineWriter::CountHash(quint32 hash)
     m_slots->Prefetch(hash);
     m_pending[size_t(m_lines % Pending)] = hash;
     if (lines - m_counted > Pending - 1)
-        m_seen += m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
+        m_slots->Add(m_pending[size_t(m_counted++ % Pending)]);
 }
 
 void LineWriter::CountPending()
@@ -102,25 +109,7 @@ void LineWriter::CountPending()
     if (!m_slots)
         return;
     for (; m_counted < m_lines; ++m_counted)
-        m_seen += m_slots->Add(m_pending[size_t(m_counted % Pending)]);
-}
-
-qsizetype LineStoreBuilder::SharedEstimate() const
-{
-    // A line found in a slot another line had before shares it, and so does (at least) that
-    // line; lines of a word repeated in several parts are missed. Half as many again as found
-    // comes close for lists of different words and for lists of repeats. Before the end, the
-    // share found so far stands for every line.
-    qsizetype seen = 0;
-    qsizetype counted = 0;
-    qsizetype lines = 0;
-    for (const LineWriter &writer : m_writers) {
-        seen += std::atomic_ref<qsizetype>(writer.m_seenShown).load(std::memory_order_relaxed);
-        counted += std::atomic_ref<qsizetype>(writer.m_linesShown).load(std::memory_order_relaxed);
-        lines += writer.m_lineCount;
-    }
-    const qsizetype found = counted > 0 ? qsizetype(double(seen) * double(lines) / double(counted)) : 0;
-    return std::min(lines, found + found / 2);
+        m_slots->Add(m_pending[size_t(m_counted % Pending)]);
 }
 
 LineStoreBuilder::LineStoreBuilder() = default;

@@ -6,7 +6,6 @@
 #include <QtGlobal>
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,12 +41,6 @@ public:
     }
     // Exactly the lines and bytes the part was sized for are written.
     bool Full() const { return m_lines == m_lineCount && m_used == m_units; }
-    // Lets another thread see how far the part has got (SharedEstimate), now and then.
-    void Show()
-    {
-        std::atomic_ref<qsizetype>(m_linesShown).store(m_counted, std::memory_order_relaxed);
-        std::atomic_ref<qsizetype>(m_seenShown).store(m_seen, std::memory_order_relaxed);
-    }
 
 private:
     friend class LineStoreBuilder;
@@ -61,9 +54,6 @@ private:
     SlotCounts *m_slots = nullptr;
     std::array<quint32, Pending> m_pending{};
     qsizetype m_counted = 0; // lines whose hashes are counted
-    qsizetype m_seen = 0; // of them, those whose slot an earlier line of the part had
-    mutable qsizetype m_linesShown = 0; // m_counted and m_seen as last shown
-    mutable qsizetype m_seenShown = 0;
 
     char *m_text = nullptr; // where the part's text starts
     qsizetype m_base = 0; // its bytes before that
@@ -96,11 +86,6 @@ public:
 
     // Every part holds exactly what it was sized for.
     bool Full() const;
-
-    // About how many lines share their hash's slot with another line: what the grouping has to
-    // sort and compare, for the progress bar. While the parts are written (on other threads), an
-    // estimate from the lines their writers have shown.
-    qsizetype SharedEstimate() const;
 
     // For tests: every line's hash set to this one, as if a file had been made against the hash.
     void SetEveryHash(quint32 hash) { m_everyHash = hash; }

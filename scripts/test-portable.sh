@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${SLOVAR_PORTABLE_BUILD_DIR:-$root/build-portable}
 tests=(test_words test_dictionary test_line_store test_placements test_matched_lines test_reader_formats test_reader_files
-    test_reader_limits test_reader_threads)
+    test_reader_limits test_reader_threads test_read_progress)
 
 cmake -S "$root" -B "$build" -G Ninja -DSLOVAR_PORTABLE_PLATFORM=ON -DSLOVAR_BUILD_BENCH=OFF
 cmake --build "$build" --target "${tests[@]}"

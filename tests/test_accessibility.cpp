@@ -86,7 +86,7 @@ struct SlowReader
         DictionaryFile file;
         constexpr int steps = 400;
         for (int step = 0; step < steps; ++step) {
-            if (!progress(step, steps)) {
+            if (!progress(double(step) / steps)) {
                 file.problem = FileProblem::Cancelled;
                 return file;
             }

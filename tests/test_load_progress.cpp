@@ -23,7 +23,7 @@ struct SlowReader
     {
         DictionaryFile file;
         for (int step = 0; step < steps; ++step) {
-            if (!progress(step, steps)) {
+            if (!progress(double(step) / steps)) {
                 *stoppedAt = step;
                 file.problem = FileProblem::Cancelled;
                 return file;

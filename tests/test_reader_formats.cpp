@@ -436,10 +436,10 @@ private slots:
         const QString path = dir.filePath(u"словарь.txt"_qs);
         const QByteArray lines = (KotUtf8 + "\n" + DomUtf8 + "\n").repeated(8 * 1024 * 1024 / 14);
         WriteFile(path, lines + tail);
-        std::vector<qint64> reports;
-        const DictionaryFile refused = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-            reports.push_back(done);
-            return done <= total;
+        std::vector<double> reports;
+        const DictionaryFile refused = ReadDictionaryFile(path, [&](double fraction) {
+            reports.push_back(fraction);
+            return true;
         });
         QCOMPARE(refused.problem, FileProblem::InvalidText);
         QCOMPARE(refused.invalid.line, 1);
@@ -454,7 +454,7 @@ private slots:
         QVERIFY(reports.back() > 0);
 
         int calls = 0;
-        const DictionaryFile stopped = ReadDictionaryFile(path, [&](qint64, qint64) { return ++calls < 3; });
+        const DictionaryFile stopped = ReadDictionaryFile(path, [&](double) { return ++calls < 3; });
         QCOMPARE(stopped.problem, FileProblem::Cancelled);
         QCOMPARE(calls, 3);
     }

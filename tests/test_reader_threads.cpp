@@ -14,37 +14,37 @@ private slots:
     {
         const TemporaryFolder dir;
         const QString path = dir.File(u"big.txt"_qs, MultiChunkDictionary().Bytes());
-        qint64 lastDone = -1;
+        double last = -1;
         int calls = 0;
-        const DictionaryFile read = ReadDictionaryFile(path, [&](qint64 done, qint64 total) {
-            lastDone = done;
+        const DictionaryFile read = ReadDictionaryFile(path, [&](double fraction) {
+            last = fraction;
             ++calls;
-            return done < total / 2;
+            return fraction < 0.5;
         });
         QCOMPARE(read.problem, FileProblem::Cancelled);
         QCOMPARE(read.lines.Count(), 0);
-        QVERIFY(lastDone >= MultiChunkDictionary().Bytes().size() / 2);
-        QVERIFY(lastDone < MultiChunkDictionary().Bytes().size());
+        QVERIFY(last >= 0.5);
+        QVERIFY(last < 1);
 
         // The last step, grouping equal lines, stops too.
-        const DictionaryFile late
-            = ReadDictionaryFile(path, [&](qint64 done, qint64 total) { return done < total; });
+        const DictionaryFile late = ReadDictionaryFile(path, [&](double fraction) { return fraction < 1; });
         QCOMPARE(late.problem, FileProblem::Cancelled);
         QCOMPARE(late.lines.Count(), 0);
 
         // Reported to the end when nothing stops it.
-        qint64 total = 0;
-        const DictionaryFile whole = ReadDictionaryFile(path, [&](qint64 done, qint64 size) {
-            lastDone = done;
-            total = size;
+        double before = 0;
+        bool back = false;
+        const DictionaryFile whole = ReadDictionaryFile(path, [&](double fraction) {
+            back = back || fraction < before;
+            before = last = fraction;
             return true;
         });
         QVERIFY(whole.IsValid());
-        QCOMPARE(lastDone, total);
-        QCOMPARE(total, MultiChunkDictionary().Bytes().size());
+        QCOMPARE(last, 1.0);
+        QVERIFY(!back);
     }
     // Every time the reader asks whether to go on, in every step (counting, sizing the store,
-    // reading, grouping), a no stops it at once: no further question, and no dictionary.
+    // reading, grouping, checking), a no stops it at once: no further question, and no dictionary.
     void cancelAtEveryQuestion_data()
     {
         QTest::addColumn<int>("threads");
@@ -61,10 +61,10 @@ private slots:
         int questions = 0;
         ReadStep current = ReadStep::Counting;
         options.stepStarted = [&](ReadStep step) { current = step; };
-        QSet<int> steps; // counting, sizing, reading, grouping
+        QSet<int> steps; // counting, sizing, reading, grouping, checking
         QVERIFY(ReadDictionaryFile(
             path,
-            [&](qint64, qint64) {
+            [&](double) {
                 ++questions;
                 steps.insert(int(current));
                 return true;
@@ -72,11 +72,11 @@ private slots:
             options)
                     .IsValid());
         QVERIFY(questions > 10);
-        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3}));
+        QCOMPARE(steps, (QSet<int>{0, 1, 2, 3, 4}));
         for (int stopAt = 0; stopAt < questions; ++stopAt) {
             int asked = 0;
             const DictionaryFile read = ReadDictionaryFile(
-                path, [&](qint64, qint64) { return asked++ < stopAt; }, options);
+                path, [&](double) { return asked++ < stopAt; }, options);
             // Threads waiting for each other ask a varying number of times.
             if (asked <= stopAt) {
                 QVERIFY(threads > 1 && read.IsValid());

@@ -25,8 +25,7 @@ namespace {
 struct SharedRead
 {
     std::atomic<bool> cancelled{false};
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> total{0};
+    std::atomic<double> fraction{0};
     DictionaryFile result; // written by the thread before it ends
 };
 
@@ -122,9 +121,8 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
 {
     auto shared = std::make_shared<SharedRead>();
     QThread *thread = QThread::create([shared, path, format, reader = m_reader] {
-        const auto progress = [&shared = *shared](qint64 done, qint64 total) {
-            shared.done = done;
-            shared.total = total;
+        const auto progress = [&shared = *shared](double fraction) {
+            shared.fraction = fraction;
             return !shared.cancelled;
         };
         // Nothing may leave the thread: the reader says what failed, and running out of memory
@@ -174,11 +172,7 @@ DictionaryFile DictionaryLoad::Run(const QString &path, TextFormat format)
         progress.show();
     });
     QTimer updateBar;
-    connect(&updateBar, &QTimer::timeout, &loop, [&] {
-        const qint64 total = shared->total;
-        if (total > 0)
-            bar->setValue(int(shared->done * 1000 / total));
-    });
+    connect(&updateBar, &QTimer::timeout, &loop, [&] { bar->setValue(int(shared->fraction * 1000)); });
     // The window closed meanwhile: nobody waits for the dictionary any more.
     connect(qApp, &QApplication::lastWindowClosed, &loop, cancel);
 

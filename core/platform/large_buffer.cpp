@@ -23,15 +23,13 @@ bool PrepareLargeBuffers(
     const int parts
         = int(std::clamp<std::uintptr_t>(total / leastPerThread, 1, std::uintptr_t(std::max(threads, 1))));
     std::atomic<bool> stopped{false};
-    // Part 0's share of all, for the progress.
-    std::uintptr_t share = 0;
-    for (const LargeBuffer &buffer : worthIt)
-        share += std::min(buffer.used, buffer.capacity) / std::uintptr_t(parts);
+    std::atomic<std::uintptr_t> faulted{0}; // by all the parts
     RunParts(parts, [&](int part) {
-        std::uintptr_t faulted = 0;
         const auto goOn = [&] {
             return !stopped
-                && (part != 0 || !keepGoing || keepGoing(share > 0 ? double(faulted) / double(share) : 1));
+                && (part != 0 || !keepGoing
+                    || keepGoing(
+                        total > 0 ? double(faulted.load(std::memory_order_relaxed)) / double(total) : 1));
         };
         for (const LargeBuffer &buffer : worthIt) {
             // Whole large pages to each thread.
@@ -46,17 +44,22 @@ bool PrepareLargeBuffers(
             };
             const std::uintptr_t from = bound(part);
             const std::uintptr_t to = bound(part + 1);
-            const std::uintptr_t before = faulted;
+            // Asked before each slice of FaultIn's: the one before it is done.
+            std::uintptr_t counted = 0;
+            bool first = true;
             if (from < to && !FaultIn(reinterpret_cast<void *>(from), to - from, [&] {
-                    // Asked before each slice of FaultIn's.
-                    const bool goingOn = goOn();
-                    faulted = std::min(to - from + before, faulted + (std::uintptr_t(16) << 20));
-                    return goingOn;
+                    if (!first) {
+                        const std::uintptr_t slice = std::min(to - from - counted, std::uintptr_t(16) << 20);
+                        counted += slice;
+                        faulted.fetch_add(slice, std::memory_order_relaxed);
+                    }
+                    first = false;
+                    return goOn();
                 })) {
                 stopped = true;
                 return;
             }
-            faulted = before + (to - from);
+            faulted.fetch_add(to - from - counted, std::memory_order_relaxed);
         }
     });
     return !stopped;

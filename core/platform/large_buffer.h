@@ -18,8 +18,8 @@ struct LargeBuffer
 // most of the time a large dictionary takes to load. Asks the system to back each buffer's
 // `capacity` bytes with large pages and faults in its first `used` bytes up front, split over
 // `threads` threads. Only advice: where the system cannot, nothing changes; small buffers are left
-// alone. `keepGoing` is told how much of this thread's share is done (0 to 1), on this thread
-// only: false stops the work and is returned.
+// alone. `keepGoing` is told how much of all the faulting in is done (0 to 1), on the calling
+// thread only: false stops the work and is returned.
 bool PrepareLargeBuffers(const std::vector<LargeBuffer> &buffers, int threads,
     const std::function<bool(double done)> &keepGoing = {});
 
