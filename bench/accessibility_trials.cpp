@@ -4,6 +4,7 @@
 #include "generator.h"
 #include "measure.h"
 #include "paint_watch.h"
+#include "trial_window.h"
 #include "trials.h"
 #include "ui/UMain.h"
 #include "ui/accessible_rows.h"
@@ -34,12 +35,6 @@ namespace {
 void Report(const char *key, double value)
 {
     std::printf("%s %.6f\n", key, value);
-}
-
-[[noreturn]] void Fail(const QString &what)
-{
-    std::fprintf(stderr, "slovar-bench: %s\n", qUtf8Printable(what));
-    std::exit(2);
 }
 
 // What a reader does with each event: reads the object it is about and, in a list, the focused row.
@@ -93,21 +88,13 @@ int RunAccessibilityTrial(int &argc, char **argv, bool listening, const QString 
     if (listening && !StartListening())
         Fail(u"accessibility cannot be switched on here"_qs);
     TMainForm form;
-    const auto control = [&form](const char *name) {
-        auto *widget = form.findChild<QWidget *>(QString::fromLatin1(name));
-        if (!widget)
-            Fail(u"no control "_qs + QString::fromLatin1(name));
-        return widget;
-    };
+    const auto control = [&form](const char *name) { return ControlOf(form, name); };
     form.findChild<QFileDialog *>(QStringLiteral("DiaOpen"))->setOption(QFileDialog::DontUseNativeDialog);
     auto *view = qobject_cast<QListView *>(control("MemVoc"));
     auto *label = qobject_cast<QLabel *>(control("LblCount"));
     auto *edWord = qobject_cast<QLineEdit *>(control("EdWord"));
     Dictionary &dictionary = form.TheDictionary();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        Fail(u"the window was not shown"_qs);
-    QTest::qWait(50);
+    ShowForTrial(form);
     if (listening)
         ReadTree(QAccessible::queryAccessibleInterface(&form));
 

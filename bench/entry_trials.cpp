@@ -24,12 +24,6 @@ namespace {
 
 constexpr int Repeats = 15;
 
-[[noreturn]] void Fail(const char *what)
-{
-    std::fprintf(stderr, "slovar-bench: %s\n", what);
-    std::exit(2);
-}
-
 // The median of `Repeats` runs of `step`, in milliseconds; `prepare` runs untimed before each.
 double MedianMs(const std::function<void()> &step, const std::function<void()> &prepare = {})
 {

@@ -6,6 +6,15 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+// A trial that cannot go on says why and ends the process; its parent reports it.
+[[noreturn]] inline void Fail(const QString &what)
+{
+    std::fprintf(stderr, "slovar-bench: %s\n", qUtf8Printable(what));
+    std::exit(2);
+}
 
 inline double Milliseconds(qint64 nanoseconds)
 {

@@ -7,6 +7,7 @@
 #include "generator.h"
 #include "measure.h"
 #include "paint_watch.h"
+#include "trial_window.h"
 #include "ui/UMain.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -57,12 +58,6 @@ void Report(const QString &key, double value)
         }
     }
     return sum;
-}
-
-[[noreturn]] void Fail(const QString &what)
-{
-    std::fprintf(stderr, "slovar-bench: %s\n", qUtf8Printable(what));
-    std::exit(2);
 }
 
 } // namespace
@@ -272,12 +267,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
 {
     SlovarApplication app(argc, argv);
     TMainForm form;
-    const auto control = [&form](const char *name) {
-        auto *widget = form.findChild<QWidget *>(QString::fromLatin1(name));
-        if (!widget)
-            Fail(u"no control "_qs + QString::fromLatin1(name));
-        return widget;
-    };
+    const auto control = [&form](const char *name) { return ControlOf(form, name); };
     auto *dialog = form.findChild<QFileDialog *>(QStringLiteral("DiaOpen"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     auto *view = qobject_cast<QAbstractItemView *>(control("MemVoc"));
@@ -287,10 +277,7 @@ int RunWindowTrial(int &argc, char **argv, const QString &path)
     QWidget *btnMain = control("BtnMain");
     Dictionary &dictionary = form.TheDictionary();
 
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        Fail(u"the window was not shown"_qs);
-    QTest::qWait(50);
+    ShowForTrial(form);
 
     PaintWatch painted;
     for (QWidget *w :

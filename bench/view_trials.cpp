@@ -58,12 +58,6 @@ void Report(const char *key, double value)
     std::printf("%s %.6f\n", key, value);
 }
 
-[[noreturn]] void Fail(const char *what)
-{
-    std::fprintf(stderr, "slovar-bench: %s\n", what);
-    std::exit(2);
-}
-
 QString EveryLetterOften()
 {
     QString letters;
