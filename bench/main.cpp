@@ -5,6 +5,7 @@
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --make-repeated LINES FILE   the same with each word on twelve lines, shuffled
 //   slovar-bench --core FILE | --window FILE | --repeated FILE   one trial, for a profiler
+//   slovar-bench --progress FILE       each step of one read, in time and on the progress bar
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
@@ -351,6 +352,10 @@ int main(int argc, char *argv[])
     if (mode == u"--core") {
         QCoreApplication app(argc, argv);
         return RunCoreTrial(QString::fromLocal8Bit(argv[2]), 7);
+    }
+    if (mode == u"--progress") {
+        QCoreApplication app(argc, argv);
+        return RunProgressTrace(QString::fromLocal8Bit(argv[2]));
     }
     if (mode == u"--steps")
         return RunReadStepsTrial(QString::fromLocal8Bit(argv[2]));

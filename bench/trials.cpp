@@ -124,9 +124,18 @@ struct ProgressFollowed
     double gap = 0; // the largest difference, in points, from the part of the time passed
     double standstill = 0; // the longest the progress stayed within one point, ms
     double allowed = 0; // the longest it may: 0.5 s or 2 % of the read, whichever is longer
+    qint64 elapsed = 0; // ns
 };
 
-ProgressFollowed FollowProgress(const QString &path)
+// Where each step of a read started, against its time.
+struct StepStart
+{
+    ReadStep step;
+    qint64 at;
+    qint64 permille; // the bar then
+};
+
+ProgressFollowed FollowProgress(const QString &path, std::vector<StepStart> *steps = nullptr)
 {
     std::atomic<qint64> permille{0};
     std::atomic<bool> reading{true};
@@ -140,10 +149,16 @@ ProgressFollowed FollowProgress(const QString &path)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    const DictionaryFile file = ReadDictionaryFile(path, [&](double fraction) {
-        permille = qint64(fraction * 1000);
-        return true;
-    });
+    ReadOptions options;
+    if (steps)
+        options.stepStarted = [&](ReadStep step) { steps->push_back({step, timer.nsecsElapsed(), permille.load()}); };
+    const DictionaryFile file = ReadDictionaryFile(
+        path,
+        [&](double fraction) {
+            permille = qint64(fraction * 1000);
+            return true;
+        },
+        options);
     const qint64 elapsed = timer.nsecsElapsed();
     reading = false;
     sampler.join();
@@ -164,6 +179,7 @@ ProgressFollowed FollowProgress(const QString &path)
         followed.standstill = std::max(followed.standstill, Milliseconds(until - samples[i].first));
     }
     followed.allowed = std::max(500.0, 0.02 * Milliseconds(elapsed));
+    followed.elapsed = elapsed;
     return followed;
 }
 
@@ -173,6 +189,24 @@ void ReportProgress(const QString &key, const QString &path)
     Report(key + u"_gap"_qs, followed.gap);
     Report(key + u"_standstill"_qs, followed.standstill);
     Report(key + u"_standstill_allowed"_qs, followed.standstill / followed.allowed);
+}
+
+int RunProgressTrace(const QString &path)
+{
+    std::vector<StepStart> steps;
+    steps.reserve(8);
+    const ProgressFollowed followed = FollowProgress(path, &steps);
+    static const char *const names[] = {"counting", "sizing", "reading", "grouping", "checking"};
+    std::printf("step          ms   time, %%       bar, %%\n");
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const StepStart end = i + 1 < steps.size() ? steps[i + 1] : StepStart{steps[i].step, followed.elapsed, 1000};
+        const double elapsed = double(followed.elapsed);
+        std::printf("%-9s %7.1f  %5.1f-%5.1f  %5.1f-%5.1f\n", names[size_t(steps[i].step)],
+            Milliseconds(end.at - steps[i].at), 100 * double(steps[i].at) / elapsed, 100 * double(end.at) / elapsed,
+            double(steps[i].permille) / 10, double(end.permille) / 10);
+    }
+    std::printf("most apart %.1f points, longest within one point %.0f ms\n", followed.gap, followed.standstill);
+    return 0;
 }
 
 int RunRepeatedTrial(const QString &path)

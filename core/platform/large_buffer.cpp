@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 bool PrepareLargeBuffers(
     const std::vector<LargeBuffer> &buffers, int threads, const std::function<bool(double done)> &keepGoing)
@@ -44,22 +45,18 @@ bool PrepareLargeBuffers(
             };
             const std::uintptr_t from = bound(part);
             const std::uintptr_t to = bound(part + 1);
-            // Asked before each slice of FaultIn's: the one before it is done.
-            std::uintptr_t counted = 0;
-            bool first = true;
-            if (from < to && !FaultIn(reinterpret_cast<void *>(from), to - from, [&] {
-                    if (!first) {
-                        const std::uintptr_t slice = std::min(to - from - counted, std::uintptr_t(16) << 20);
-                        counted += slice;
-                        faulted.fetch_add(slice, std::memory_order_relaxed);
-                    }
-                    first = false;
+            std::size_t counted = 0; // of this range, in `faulted`
+            const auto count = [&](std::size_t done) {
+                faulted.fetch_add(done - std::exchange(counted, done), std::memory_order_relaxed);
+            };
+            if (from < to && !FaultIn(reinterpret_cast<void *>(from), to - from, [&](std::size_t done) {
+                    count(done);
                     return goOn();
                 })) {
                 stopped = true;
                 return;
             }
-            faulted.fetch_add(to - from - counted, std::memory_order_relaxed);
+            count(to - from);
         }
     });
     return !stopped;

@@ -23,7 +23,13 @@ struct LargeBuffer
 bool PrepareLargeBuffers(const std::vector<LargeBuffer> &buffers, int threads,
     const std::function<bool(double done)> &keepGoing = {});
 
+// Fresh memory is faulted in a slice at a time: between two, a read can stop, and another
+// thread that maps memory (the window's, painting) gets its turn. One large page: under
+// contention a slice of 4 KiB pages can take tens of milliseconds.
+inline constexpr std::size_t FaultInSlice = LargePageSize;
+
 // The two halves of the preparation, for each system: the advice, false where the buffer is too
-// small for it; and the faulting in of `size` bytes at `data`, asking `keepGoing` between slices.
+// small for it; and the faulting in of `size` bytes at `data`, asking `keepGoing` before each
+// slice with the bytes faulted in so far.
 bool AdviseLargePages(void *data, std::size_t capacity);
-bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing = {});
+bool FaultIn(void *data, std::size_t size, const std::function<bool(std::size_t faulted)> &keepGoing = {});

@@ -34,17 +34,16 @@ bool AdviseLargePages(void *data, std::size_t capacity)
     return true;
 }
 
-bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing)
+bool FaultIn(void *data, std::size_t size, const std::function<bool(std::size_t faulted)> &keepGoing)
 {
     const std::uintptr_t page = PageSize();
     const auto begin = (std::uintptr_t(data) + page - 1) & ~(page - 1);
     const auto end = std::uintptr_t(data) + size;
     // In slices: the call holds the process's memory map, and another thread that maps memory
-    // meanwhile (the window's, painting) would wait for all of it; and a read can stop between
-    // two of them.
-    constexpr std::uintptr_t slice = std::uintptr_t(16) << 20;
+    // meanwhile would wait for all of it.
+    constexpr std::uintptr_t slice = FaultInSlice;
     for (auto at = begin; at < end; at += slice) {
-        if (keepGoing && !keepGoing())
+        if (keepGoing && !keepGoing(at - begin))
             return false;
         if (::madvise(reinterpret_cast<void *>(at), std::min(slice, end - at), MADV_POPULATE_WRITE) != 0)
             break;

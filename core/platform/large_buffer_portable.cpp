@@ -5,7 +5,7 @@ bool AdviseLargePages(void *, std::size_t)
     return false;
 }
 
-bool FaultIn(void *, std::size_t, const std::function<bool()> &)
+bool FaultIn(void *, std::size_t, const std::function<bool(std::size_t)> &)
 {
     return true;
 }

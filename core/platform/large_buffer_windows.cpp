@@ -21,15 +21,15 @@ bool AdviseLargePages(void *, std::size_t capacity)
 
 // Writes once a page, in slices, so that the writers that fill the buffer meet no fault and a
 // read stops between two slices when asked, as it does on Linux.
-bool FaultIn(void *data, std::size_t size, const std::function<bool()> &keepGoing)
+bool FaultIn(void *data, std::size_t size, const std::function<bool(std::size_t faulted)> &keepGoing)
 {
     SYSTEM_INFO system;
     ::GetSystemInfo(&system);
     const std::size_t page = system.dwPageSize;
-    constexpr std::size_t slice = std::size_t(16) << 20;
+    constexpr std::size_t slice = FaultInSlice;
     auto *const bytes = static_cast<char *>(data);
     for (std::size_t at = 0; at < size; at += slice) {
-        if (keepGoing && !keepGoing())
+        if (keepGoing && !keepGoing(at))
             return false;
         for (std::size_t p = at; p < std::min(size, at + slice); p += page)
             std::atomic_ref<char>(bytes[p]).fetch_or(0); // a write that keeps what is there
