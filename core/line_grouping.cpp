@@ -23,42 +23,63 @@ struct Stopped
 {
 };
 
+// How much of the grouping's work is done: the lines and keys its passes have gone through, of
+// all the passes', counted by every part.
+struct GroupingWork
+{
+    std::atomic<qint64> passed{0};
+    std::atomic<qint64> all{1};
+
+    double Done() const
+    {
+        return std::min(1.0, double(passed.load(std::memory_order_relaxed)) / double(all.load(std::memory_order_relaxed)));
+    }
+};
+
 // Asks whether to go on after every so many steps of work (a line looked at, two lines' text
 // compared), so that a stop is seen within a fraction of a millisecond whatever the input.
 class WorkClock
 {
 public:
     // `keepGoing` is asked on one thread only (null on the others); `stop` tells them all.
-    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons)
+    WorkClock(const std::function<bool(double done)> *keepGoing, std::atomic<bool> &stop, qint64 &comparisons,
+        GroupingWork &work)
         : m_keepGoing(keepGoing),
           m_stop(stop),
-          m_comparisons(comparisons)
+          m_comparisons(comparisons),
+          m_work(work)
     { }
-    // The comparisons are counted here and added at each question: the parts' counters share a
-    // cache line, which adding to them at every comparison would pass between the cores.
-    ~WorkClock() { m_comparisons += m_compared; }
+    // The comparisons and the items passed are counted here and added at each question: the
+    // shared counters would otherwise pass their cache line between the cores at every step.
+    ~WorkClock()
+    {
+        m_comparisons += m_compared;
+        m_work.passed.fetch_add(m_passed, std::memory_order_relaxed);
+    }
     WorkClock(const WorkClock &) = delete;
     WorkClock &operator=(const WorkClock &) = delete;
 
-    // `done()`: how much of the whole grouping is done, for the progress bar.
-    template <typename Done> bool Step(const Done &done)
+    // A step of work that has gone through `items` lines or keys.
+    bool Step(qint64 items = 0)
     {
+        m_passed += items;
         if ((++m_steps & (Interval - 1)) != 0)
             return true;
         m_comparisons += std::exchange(m_compared, 0);
+        m_work.passed.fetch_add(std::exchange(m_passed, 0), std::memory_order_relaxed);
         if (m_stop.load(std::memory_order_relaxed))
             return false;
-        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(done())) {
+        if (m_keepGoing && *m_keepGoing && !(*m_keepGoing)(m_work.Done())) {
             m_stop = true;
             return false;
         }
         return true;
     }
     // Two lines' text compared; throws Stopped when the grouping is to stop.
-    template <typename Done> void Compared(const Done &done)
+    void Compared(qint64 items = 0)
     {
         ++m_compared;
-        if (!Step(done))
+        if (!Step(items))
             throw Stopped();
     }
 
@@ -67,7 +88,9 @@ private:
     const std::function<bool(double done)> *m_keepGoing;
     std::atomic<bool> &m_stop;
     qint64 &m_comparisons;
+    GroupingWork &m_work;
     qint64 m_compared = 0;
+    qint64 m_passed = 0;
     qint64 m_steps = 0;
 };
 
@@ -143,13 +166,13 @@ public:
         std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
 
 private:
-    // The steps of the grouping. How far it is, is what it has gone through: every line in some
-    // steps, every key (a line of a shared hash slot) in the others, counted only once the keys
-    // are known. A key confirmed is sorted and its text compared, somewhere in the store: the
-    // work of a few lines passed in order; the marking passes 64 lines a word.
-    enum Step { Counting, Finding, Preparing, Gathering, Confirming, Marking, Steps };
-    static constexpr bool ByKey[Steps] = {false, false, true, true, true, false};
-    static constexpr double Work[Steps] = {1, 1, 1, 1, 4, 0.25};
+    // The work of all the passes: over every line (counting the slots unless the reading did,
+    // finding the shared ones, gathering their keys, marking) and over every key (its memory,
+    // sorting, comparing). The keys are as many as the lines until they are found.
+    void SetWork(bool countingSlots, qsizetype keys)
+    {
+        m_work.all = std::max<qint64>(1, qint64(m_n) * (countingSlots ? 4 : 3) + 3 * qint64(keys));
+    }
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
     std::pair<qsizetype, qsizetype> LinesOf(int part) const
@@ -161,41 +184,19 @@ private:
     // Whether to go on while memory is faulted in: part 0 asks the caller.
     std::function<bool(double done)> GoOn(int part)
     {
-        return [this, part](double) { return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_done)); };
+        return [this, part](double) {
+            return !m_stop && (part != 0 || !m_keepGoing || m_keepGoing(m_work.Done()));
+        };
     }
     WorkClock Clock(int part, qint64 &comparisons)
     {
-        return WorkClock(part == 0 ? &m_keepGoing : nullptr, m_stop, comparisons);
+        return WorkClock(part == 0 ? &m_keepGoing : nullptr, m_stop, comparisons, m_work);
     }
     // Part 0 counts where the caller reads, as it goes.
     qint64 &Comparisons(int part)
     {
         return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
     }
-    // The shares of the steps for `keys` keys, from `from` on; the progress goes on from where it
-    // stands.
-    void Plan(Step from, double keys)
-    {
-        const auto work = [&](int step) { return Work[step] * (ByKey[step] ? keys : double(m_n)); };
-        double total = 0;
-        for (int step = from; step < Steps; ++step)
-            total += work(step);
-        double at = m_done;
-        for (int step = from; step < Steps; ++step) {
-            m_stepStarts[step] = at;
-            at += total > 0 ? (1 - m_done) * work(step) / total : 0;
-        }
-        m_stepStarts[Steps] = 1;
-    }
-    // How much is done when part 0 is at `at` of [begin, end) in `step`: asked on part 0's thread.
-    double Done(Step step, qsizetype at, qsizetype begin, qsizetype end)
-    {
-        const double within = end > begin ? double(at - begin) / double(end - begin) : 1;
-        m_done
-            = std::max(m_done, m_stepStarts[step] + (m_stepStarts[step + 1] - m_stepStarts[step]) * within);
-        return m_done;
-    }
-
     // A line's place is asked for first, its text when the place has come.
     Q_ALWAYS_INLINE void PrefetchPlace(const Key &key) const
     {
@@ -246,8 +247,7 @@ private:
     std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
     Scratch<Key> m_keys;
     std::vector<LineFlags> m_notFirst; // per part
-    std::array<double, Steps + 1> m_stepStarts{}; // where each step starts in the progress
-    double m_done = 0;
+    GroupingWork m_work;
 };
 
 bool LineGrouping::CountSlots(int part, SlotCounts &counts)
@@ -259,7 +259,7 @@ bool LineGrouping::CountSlots(int part, SlotCounts &counts)
     const qsizetype end = LinesOf(part).second;
     constexpr qsizetype ahead = 16;
     for (qsizetype i = begin; i < end; ++i) {
-        if (!clock.Step([&] { return Done(Counting, i, begin, end); }))
+        if (!clock.Step(1))
             return false;
         if (i + ahead < end)
             counts.Prefetch(m_s[i + ahead].hash);
@@ -279,7 +279,7 @@ bool LineGrouping::FindShared(int part, const SlotCounts &counts)
     const int shift = 32 - m_bucketBits;
     constexpr qsizetype ahead = 16;
     for (qsizetype i = begin; i < end; ++i) {
-        if (!clock.Step([&] { return Done(Finding, i, begin, end); }))
+        if (!clock.Step(1))
             return false;
         if (i + ahead < end)
             counts.Prefetch(m_s[i + ahead].hash);
@@ -303,7 +303,7 @@ bool LineGrouping::Gather(int part)
     const int shift = 32 - m_bucketBits;
     Key *const keys = m_keys.Data();
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
-        if (!clock.Step([&] { return Done(Gathering, w * 64, begin, end); }))
+        if (!clock.Step(std::min<qsizetype>(64, end - w * 64)))
             return false;
         for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
@@ -363,10 +363,8 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
     Key *const keys = m_keys.Data();
     const qsizetype begin = m_bucketStarts[firstBucket];
     const qsizetype end = m_bucketStarts[endBucket];
-    // Sorting takes about a tenth of this step, confirming the rest.
     qsizetype at = begin;
     qsizetype kept = begin;
-    const auto sorting = [&] { return Done(Confirming, begin + (at - begin) / 10, begin, end); };
 
     // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
     // the front, so that the lines to compare are asked for well ahead of their comparison.
@@ -385,21 +383,17 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
             }
             run = runEnd;
         }
-        at = bucketEnd;
-        if (!clock.Step(sorting))
+        if (!clock.Step(bucketEnd - at))
             return false;
+        at = bucketEnd;
     }
+    // A key whose hash no other line has is confirmed already.
+    if (!clock.Step(end - kept))
+        return false;
 
     // Lines of one hash are mostly one class, whose first line is the run's first: each other
     // line is compared with it once. The lines lie anywhere in the store: their places are asked
     // for well ahead, their text a little less.
-    at = begin;
-    const auto done = [&] {
-        return Done(Confirming,
-            end - (end - begin) * 9 / 10
-                + (at - begin) * (end - begin) * 9 / 10 / std::max<qsizetype>(1, kept - begin),
-            begin, end);
-    };
     try {
         for (qsizetype run = begin; run < kept;) {
             const quint32 hash = keys[run].Hash();
@@ -413,7 +407,7 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
                     PrefetchPlace(keys[k + 32]);
                 if (k + 16 < kept)
                     PrefetchText(keys[k + 16]);
-                clock.Compared(done);
+                clock.Compared(k == run + 1 ? 2 : 1); // the run's first key with its second
                 if (Equal(first, Text(keys[k])))
                     notFirst.Set(keys[k].Line());
                 else
@@ -422,17 +416,16 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
             // The others in text order, equal lines in line order: each class starts with its
             // first line.
             std::sort(keys + run + 1, keys + rest, [&](const Key &a, const Key &b) {
-                clock.Compared(done);
+                clock.Compared();
                 const int order = CompareWords(Text(a), Text(b));
                 return order != 0 ? order < 0 : a.order < b.order;
             });
             for (qsizetype k = run + 2; k < rest; ++k) {
-                clock.Compared(done);
+                clock.Compared();
                 if (Equal(Text(keys[k - 1]), Text(keys[k])))
                     notFirst.Set(keys[k].Line());
             }
             run = runEnd;
-            at = run;
         }
     } catch (const Stopped &) {
         return false;
@@ -448,7 +441,7 @@ bool LineGrouping::Mark(int part)
     const qsizetype begin = LinesOf(part).first;
     const qsizetype end = LinesOf(part).second;
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
-        if (!clock.Step([&] { return Done(Marking, w * 64, begin, end); }))
+        if (!clock.Step(std::min<qsizetype>(64, end - w * 64)))
             return false;
         quint64 notFirst = 0;
         for (const LineFlags &flags : m_notFirst) {
@@ -471,10 +464,8 @@ bool LineGrouping::Run(
     m_comparisons.assign(size_t(m_parts), 0);
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
-    // Counts taken while the lines were read leave the first step done.
-    // As many keys as lines until they are found: a bar that waits is better than one that
-    // runs ahead and stands.
-    Plan(counted.empty() ? Counting : Finding, double(m_n));
+    const bool countingSlots = counted.empty();
+    SetWork(countingSlots, m_n);
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -530,16 +521,16 @@ bool LineGrouping::Run(
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
-    Plan(Preparing, double(keys));
+    SetWork(countingSlots, keys);
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
         // Faulted in on every thread: on a virtual machine fresh memory costs about as much as
         // the work done in it.
         m_keys = Scratch<Key>(
             size_t(keys), false,
-            [this](double done) {
-                return !m_stop
-                    && (!m_keepGoing || m_keepGoing(Done(Preparing, qsizetype(done * 1024), 0, 1024)));
+            [this, before = m_work.passed.load(), keys](double done) {
+                m_work.passed = before + qint64(done * double(keys));
+                return !m_stop && (!m_keepGoing || m_keepGoing(m_work.Done()));
             },
             m_parts);
         if (m_keys.Stopped())

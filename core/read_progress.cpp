@@ -17,38 +17,51 @@ qint64 SteadyNow()
     return clock.nsecsElapsed();
 }
 
-bool IsPass(size_t step)
+// How many threads' worth the steps that split over threads get: two take a little more than
+// half the time of one; past a few, the memory's pace rather than the threads' decides.
+double Split(int threads)
 {
-    return step == size_t(ReadStep::Counting) || step == size_t(ReadStep::Reading);
+    return threads > 1 ? 0.9 * std::min(threads, 6) : 1;
 }
+
+// The steps' times as multiples of the first pass's on one thread, and the grouping's share of
+// the sizing's time. They were found over loads of every size and kind, on Linux and under
+// wine, with and without large pages to be had: they put what the run measures together; the
+// run's own paces do the rest.
+constexpr double SizingPerFirstPass = 6.4;
+constexpr double ReadingPerFirstPass = 8.7;
+constexpr double GroupingPerFirstPass = 6.9;
+constexpr double GroupingPerSizing = 0.35;
+constexpr double CheckingPerFirstPass = 0.42;
+// How far the second pass's pace carries to the steps after it.
+constexpr double PaceCarried = 0.5;
 
 } // namespace
 
 LoadProgress::LoadProgress(int threads, std::function<qint64()> now)
-    : m_now(now ? std::move(now) : std::function<qint64()>(SteadyNow))
+    : m_now(now ? std::move(now) : std::function<qint64()>(SteadyNow)),
+      m_threads(threads)
 {
-    // Two threads take a little more than half the time of one; past a few, the memory's pace
-    // rather than the threads' decides.
-    m_split = threads > 1 ? 0.9 * std::min(threads, MostSplit) : 1;
     m_origin = m_now();
     m_stepStart = m_origin;
 }
 
-double LoadProgress::Weight(ReadStep step)
+double LoadProgress::Expected(ReadStep step, double firstPass, double sizing, int threads)
 {
+    const double split = firstPass / Split(threads);
     switch (step) {
     case ReadStep::Counting:
-        return 1;
+        return firstPass;
     case ReadStep::Sizing:
-        return 15;
+        return SizingPerFirstPass * split;
     case ReadStep::Reading:
-        return 10;
+        return ReadingPerFirstPass * split;
     case ReadStep::Grouping:
-        return 10;
+        return GroupingPerFirstPass * split + GroupingPerSizing * sizing;
     case ReadStep::Checking:
-        return 3;
+        return CheckingPerFirstPass * split;
     }
-    return 1;
+    return firstPass;
 }
 
 qint64 LoadProgress::Now() const
@@ -56,10 +69,19 @@ qint64 LoadProgress::Now() const
     return m_now() - m_origin;
 }
 
-double LoadProgress::Expected(size_t step) const
+double LoadProgress::Expected(size_t step, double readingPace) const
 {
-    const double split = step == size_t(ReadStep::Counting) ? 1 : m_split;
-    return Weight(ReadStep(step)) * m_firstPass / split * m_pace;
+    const double sizing
+        = m_sizing >= 0 ? m_sizing : Expected(ReadStep::Sizing, m_firstPass, 0, m_threads);
+    const double pace = std::pow(readingPace, PaceCarried);
+    switch (ReadStep(step)) {
+    case ReadStep::Grouping:
+        return Expected(ReadStep::Grouping, m_firstPass, 0, m_threads) * pace + GroupingPerSizing * sizing;
+    case ReadStep::Checking:
+        return Expected(ReadStep::Checking, m_firstPass, 0, m_threads) * pace;
+    default:
+        return Expected(ReadStep(step), m_firstPass, sizing, m_threads);
+    }
 }
 
 void LoadProgress::Start(ReadStep step)
@@ -70,11 +92,22 @@ void LoadProgress::Start(ReadStep step)
             m_stepStart = Now();
         return;
     }
-    const double took = double(Now() - m_stepStart);
-    if (m_step == size_t(ReadStep::Counting))
-        m_firstPass = std::max(took, 1.0);
-    else if (const double expected = Expected(m_step); IsPass(m_step) && expected > 0)
-        m_pace = took / (expected / m_pace); // against the first pass's pace alone
+    const double took = std::max(double(Now() - m_stepStart), 1.0);
+    switch (ReadStep(m_step)) {
+    case ReadStep::Counting:
+        m_firstPass = took;
+        break;
+    case ReadStep::Sizing:
+        m_sizing = took;
+        break;
+    case ReadStep::Reading:
+        m_pace = took / Expected(m_step, 1);
+        break;
+    default:
+        break;
+    }
+    if (m_step < size_t(ReadStep::Sizing) && next > size_t(ReadStep::Sizing))
+        m_sizing = 0; // no store was sized
     m_step = next;
     m_stepStart = Now();
 }
@@ -96,29 +129,30 @@ double LoadProgress::At(double done)
     // The steps after this one, unless it is all that is left.
     const size_t after = m_only ? Steps : m_step + 1;
     double left = 0;
+    double pace = m_pace;
     if (m_step == size_t(ReadStep::Counting)) {
         // Nothing is known of the machine until the first pass has counted something.
         if (d <= 0)
             return m_at;
         m_firstPass = took / d;
         left = m_firstPass - took;
-        for (size_t s = after; s < Steps; ++s)
-            left += Expected(s);
     } else {
         // The step's time: at its own pace as far as it has got, trusted quickly (a few hundredths
         // of the work already tell the pace), and as expected for the rest.
-        const double expected = Expected(m_step);
+        const double expected = Expected(m_step, m_pace);
         const double trust = std::sqrt(d);
         const double total
             = d > 0 ? std::max(took, trust * took / d + (1 - trust) * expected) : std::max(took, expected);
         left = (1 - d) * total;
-        // The steps ahead at the pace a pass over the file shows, the more so the further it has
-        // got. Sizing the store waits on the system for fresh memory, which tells nothing of
-        // the steps after it.
-        const double pace = IsPass(m_step) && expected > 0 ? (1 - d) + d * total / expected : 1;
-        for (size_t s = after; s < Steps; ++s)
-            left += Expected(s) * pace;
+        // What the steps ahead are expected to take depends on what this one is taking: the
+        // second pass's pace counts the more, the further it has got.
+        if (m_step == size_t(ReadStep::Sizing))
+            m_sizing = total;
+        else if (m_step == size_t(ReadStep::Reading) && expected > 0)
+            pace = std::pow(total / expected, d);
     }
+    for (size_t s = after; s < Steps; ++s)
+        left += Expected(s, pace);
     // At the time so far against that and the time left; where that falls behind what is
     // shown (a step slower than its guess), the bar moves on at half the pace of the whole load
     // as now expected, or slower where the rest of it is to fill the time left.

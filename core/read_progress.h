@@ -10,11 +10,17 @@
 enum class ReadStep { Counting, Sizing, Reading, Grouping, Checking };
 
 // Turns the steps of a read, each only as far through its own work as it counts (0 to 1, from
-// its bytes, lines or keys), into one bar that follows the time. What a step will take is not
-// known ahead on this machine and system: the first pass over the file is timed as it goes, and
-// the steps after it are taken to cost a multiple of it (the machine reads, stores and groups
-// at about the pace it counts), then each step's own pace corrects the guess for the rest.
-// The bar never goes back and reaches 1 only when the last step is done.
+// its bytes, lines or keys), into one bar that follows the time. What the steps take differs
+// from one machine and system to another, and from one moment to the next (whether the system
+// has large pages to give), so the read measures it as it goes:
+// - the first pass tells how fast the file is read and checked now: the passes after it are
+//   expected to take a multiple of it;
+// - sizing the store tells how fast the system gives fresh memory now: the grouping, which
+//   takes fresh memory and reads across the whole store, is expected to take a share of that;
+// - the second pass tells how far those multiples are off here: the steps after it are scaled
+//   by how much it took against its own guess.
+// Each step's own pace corrects the guess for the rest of it. The bar never goes back and
+// reaches 1 only when the last step is done.
 class LoadProgress
 {
 public:
@@ -30,24 +36,26 @@ public:
     double At(double done);
     double Shown() const { return m_at; }
 
-    // A step's time as a multiple of the first pass's, on one thread; the steps that split over
-    // threads take it divided among them.
-    static double Weight(ReadStep step);
-    static constexpr int MostSplit = 6;
+    // What a step is first expected to take, in nanoseconds, after a first pass of `firstPass`
+    // and a sizing of `sizing` on `threads` threads (for tests: a load that takes just that
+    // follows the time).
+    static double Expected(ReadStep step, double firstPass, double sizing, int threads);
 
 private:
     static constexpr size_t Steps = 5;
     qint64 Now() const;
-    // What `step` is expected to take, from the first pass's time and the paces so far.
-    double Expected(size_t step) const;
+    // What `step` is now expected to take, from what the steps before it took, with the second
+    // pass taking `readingPace` times its guess.
+    double Expected(size_t step, double readingPace) const;
 
     std::function<qint64()> m_now;
     qint64 m_origin = 0;
-    double m_split = 1; // how many threads' worth the split steps get
+    int m_threads = 1;
     size_t m_step = 0;
     qint64 m_stepStart = 0;
     double m_firstPass = 0; // nanoseconds the first pass took, or is taking as far as it has got
-    double m_pace = 1; // how much longer than expected the steps have been taking
+    double m_sizing = -1; // nanoseconds sizing took, or is taking; -1 before it starts
+    double m_pace = 1; // how much longer than expected the second pass took, or is taking
     double m_at = 0;
     bool m_only = false; // the step under way is all that is left
     double m_shownAt = 0; // when m_at was last worked out

@@ -20,6 +20,7 @@ struct Load
     {
         double time; // share of the whole load's time
         double shown;
+        size_t step;
     };
 
     std::vector<Sample> Run() const
@@ -39,7 +40,7 @@ struct Load
                 const double t = double(k) / reports; // of the step's time
                 const double done = t < front ? 0.5 * t / front : 0.5 + 0.5 * (t - front) / (1 - front);
                 now = begin + qint64(t * steps[s] * 1e6);
-                samples.push_back({double(now) / (whole * 1e6), bar.At(done)});
+                samples.push_back({double(now) / (whole * 1e6), bar.At(done), s});
             }
             at = now;
         }
@@ -47,14 +48,15 @@ struct Load
     }
 };
 
-// The steps as the weights expect them, for a first pass of `counting` ms.
+// The steps as the bar first expects them, for a first pass of `counting` ms.
 std::vector<double> Expected(double counting, int threads)
 {
-    const double split = threads > 1 ? 0.9 * std::min(threads, LoadProgress::MostSplit) : 1;
-    return {counting, LoadProgress::Weight(ReadStep::Sizing) * counting / split,
-        LoadProgress::Weight(ReadStep::Reading) * counting / split,
-        LoadProgress::Weight(ReadStep::Grouping) * counting / split,
-        LoadProgress::Weight(ReadStep::Checking) * counting / split};
+    const auto expected = [&](ReadStep step, double sizing) {
+        return LoadProgress::Expected(step, counting * 1e6, sizing * 1e6, threads) / 1e6;
+    };
+    const double sizing = expected(ReadStep::Sizing, 0);
+    return {counting, sizing, expected(ReadStep::Reading, sizing), expected(ReadStep::Grouping, sizing),
+        expected(ReadStep::Checking, sizing)};
 }
 
 double MostAhead(const std::vector<Load::Sample> &samples)
@@ -100,7 +102,57 @@ private slots:
         QCOMPARE(samples.back().shown, 1.0);
     }
 
-    // The weights are the steps' times against the first pass's on the same machine: a machine
+    // The steps after the first pass are expected from what the run has measured: a sizing
+    // that waits on memory (no large pages to be had) makes the grouping, which takes fresh
+    // memory too, expected longer; a second pass slower than its guess, the steps after it.
+    // A load that keeps to what is learnt follows the time though its guesses were far off.
+    void learnsFromTheRun_data()
+    {
+        QTest::addColumn<double>("sizingTimes");
+        QTest::addColumn<double>("readingTimes");
+        QTest::newRow("as guessed") << 1.0 << 1.0;
+        QTest::newRow("sizing ten times its guess") << 10.0 << 1.0;
+        QTest::newRow("second pass three times its guess") << 1.0 << 3.0;
+        QTest::newRow("second pass a third of its guess") << 1.0 << 1.0 / 3;
+    }
+    void learnsFromTheRun()
+    {
+        QFETCH(double, sizingTimes);
+        QFETCH(double, readingTimes);
+        const int threads = 4;
+        const double counting = 100;
+        std::vector<double> steps = Expected(counting, threads);
+        const auto alone = [&](ReadStep step) {
+            return LoadProgress::Expected(step, counting * 1e6, 0, threads) / 1e6;
+        };
+        steps[1] *= sizingTimes;
+        steps[2] *= readingTimes;
+        // What the grouping takes beyond its passes is a share of the sizing's time; its passes
+        // and the last one keep to the second pass's pace, in part.
+        const double sizingShare = steps[3] - alone(ReadStep::Grouping);
+        const double paced = std::sqrt(readingTimes);
+        steps[3] = alone(ReadStep::Grouping) * paced + sizingShare * sizingTimes;
+        steps[4] *= paced;
+        const std::vector<Load::Sample> samples = Load{threads, steps}.Run();
+        // Once the step that tells is over, what is left of the bar goes as what is left of the
+        // time: the rest of the load is expected as it comes.
+        const size_t told = sizingTimes != 1 ? 1 : 2;
+        const auto from = std::find_if(samples.begin(), samples.end(), [&](const Load::Sample &sample) {
+            return sample.step > told;
+        });
+        QVERIFY(from != samples.end());
+        for (auto it = from; it + 1 != samples.end(); ++it) {
+            const double barLeft = (1 - it->shown) / (1 - from->shown);
+            const double timeLeft = (1 - it->time) / (1 - from->time);
+            QVERIFY2(std::abs(barLeft - timeLeft) < 0.05,
+                qPrintable(QStringLiteral("at %1: %2 of the bar left, %3 of the time")
+                               .arg(it->time)
+                               .arg(barLeft)
+                               .arg(timeLeft)));
+        }
+    }
+
+    // The guesses are multiples of the first pass's time on the same machine: a machine
     // three times slower, or faster, shows the same bar, close to the time.
     void followsTheTimeOnAnyMachine_data()
     {
