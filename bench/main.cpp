@@ -214,13 +214,15 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         u"≤ 2.5×, 16 MB; ≤ 3×"_qs, {{sixteenMb, 2.5}, {largest, 3}}});
     rows.push_back({u"  progress − elapsed share, most, points"_qs, Of(u"progress_gap"_qs), 1, u"≤ 15"_qs,
         {{sixteenMb, 15}, {largest, 15}}});
+    rows.push_back({u"  progress within one point, longest, ms"_qs, Of(u"progress_standstill"_qs), 0});
+    rows.push_back({u"    ÷ the most allowed (0.5 s or 2 %)"_qs, Of(u"progress_standstill_allowed"_qs), 2,
+        u"≤ 1×"_qs, {{0, 1}}});
+    rows.push_back({u"  without asking to go on, longest, ms"_qs, Of(u"progress_unasked"_qs), 1, u"≤ 100"_qs,
+        {{0, 100}}});
     rows.push_back({u"read's steps: the file into fresh memory"_qs, Of(u"step_file"_qs), 1});
     rows.push_back({u"  4 B fresh memory a byte, prepared"_qs, Of(u"step_fresh1"_qs), 1});
     rows.push_back({u"  the same split over two threads"_qs, Of(u"step_fresh2"_qs), 1});
     rows.push_back({u"  a thread started and joined, µs"_qs, Of(u"step_thread_us"_qs), 1});
-    rows.push_back({u"  progress within one point, longest, ms"_qs, Of(u"progress_standstill"_qs), 0});
-    rows.push_back({u"    ÷ the most allowed (0.5 s or 2 %)"_qs, Of(u"progress_standstill_allowed"_qs), 2,
-        u"≤ 1×"_qs, {{0, 1}}});
     rows.push_back({u"repeated words (each on 12 lines, shuffled)"_qs, Of(u"repeated_threads1"_qs), 1});
     rows.push_back({u"  the same on two threads"_qs, Of(u"repeated_threads2"_qs), 1});
     rows.push_back(
@@ -233,6 +235,8 @@ int RunParent(const QList<qsizetype> &lineCounts, int runs, bool coreOnly)
         {u"  progress within one point, longest, ms"_qs, Of(u"repeated_progress_standstill"_qs), 0});
     rows.push_back({u"    ÷ the most allowed (0.5 s or 2 %)"_qs,
         Of(u"repeated_progress_standstill_allowed"_qs), 2, u"≤ 1×"_qs, {{0, 1}}});
+    rows.push_back({u"  without asking to go on, longest, ms"_qs, Of(u"repeated_progress_unasked"_qs), 1,
+        u"≤ 100"_qs, {{0, 100}}});
     rows.push_back({u"cancelled while counting → read returns"_qs, Of(u"cancel_count"_qs), 2, u"≤ 100"_qs,
         {{biggest, 100}}});
     rows.push_back({u"cancelled while sizing → read returns"_qs, Of(u"cancel_size"_qs), 2, u"≤ 100"_qs,

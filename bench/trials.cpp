@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +125,7 @@ struct ProgressFollowed
     double gap = 0; // the largest difference, in points, from the part of the time passed
     double standstill = 0; // the longest the progress stayed within one point, ms
     double allowed = 0; // the longest it may: 0.5 s or 2 % of the read, whichever is longer
+    double unasked = 0; // the longest the read went without asking whether to go on, ms
     qint64 elapsed = 0; // ns
 };
 
@@ -152,14 +154,19 @@ ProgressFollowed FollowProgress(const QString &path, std::vector<StepStart> *ste
     ReadOptions options;
     if (steps)
         options.stepStarted = [&](ReadStep step) { steps->push_back({step, timer.nsecsElapsed(), permille.load()}); };
+    qint64 asked = 0;
+    qint64 unasked = 0;
     const DictionaryFile file = ReadDictionaryFile(
         path,
         [&](double fraction) {
             permille = qint64(fraction * 1000);
+            const qint64 now = timer.nsecsElapsed();
+            unasked = std::max(unasked, now - std::exchange(asked, now));
             return true;
         },
         options);
     const qint64 elapsed = timer.nsecsElapsed();
+    unasked = std::max(unasked, elapsed - asked);
     reading = false;
     sampler.join();
     if (!file.IsValid())
@@ -180,6 +187,7 @@ ProgressFollowed FollowProgress(const QString &path, std::vector<StepStart> *ste
     }
     followed.allowed = std::max(500.0, 0.02 * Milliseconds(elapsed));
     followed.elapsed = elapsed;
+    followed.unasked = Milliseconds(unasked);
     return followed;
 }
 
@@ -189,6 +197,7 @@ void ReportProgress(const QString &key, const QString &path)
     Report(key + u"_gap"_qs, followed.gap);
     Report(key + u"_standstill"_qs, followed.standstill);
     Report(key + u"_standstill_allowed"_qs, followed.standstill / followed.allowed);
+    Report(key + u"_unasked"_qs, followed.unasked);
 }
 
 int RunProgressTrace(const QString &path)
@@ -205,7 +214,8 @@ int RunProgressTrace(const QString &path)
             Milliseconds(end.at - steps[i].at), 100 * double(steps[i].at) / elapsed, 100 * double(end.at) / elapsed,
             double(steps[i].permille) / 10, double(end.permille) / 10);
     }
-    std::printf("most apart %.1f points, longest within one point %.0f ms\n", followed.gap, followed.standstill);
+    std::printf("most apart %.1f points, longest within one point %.0f ms, longest without asking %.1f ms\n",
+        followed.gap, followed.standstill, followed.unasked);
     return 0;
 }
 

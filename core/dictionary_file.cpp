@@ -426,16 +426,20 @@ private:
         size_t next = 1;
         {
             PartThreads threads;
+            StartGate gate;
             for (; next < ranges.size(); ++next) {
                 ++running;
-                if (!threads.Start([&read, &running, k = next] {
+                if (!threads.Start([&read, &running, &gate, k = next] {
+                        gate.Wait();
                         read(k);
                         --running;
                     })) {
                     --running;
                     break; // no more threads to be had (or no memory for one): this one reads the rest
                 }
+                ReportReading(); // starting a thread can take a millisecond (under wine)
             }
+            gate.Open();
             read(0);
             for (size_t k = next; k < ranges.size(); ++k)
                 read(k);

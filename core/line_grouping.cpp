@@ -59,11 +59,12 @@ public:
     WorkClock(const WorkClock &) = delete;
     WorkClock &operator=(const WorkClock &) = delete;
 
-    // A step of work that has gone through `items` lines or keys.
+    // A step of work that has gone through `items` lines or keys. The question is asked every
+    // so many steps or items, whichever come first: a step can be a whole bucket of keys sorted.
     bool Step(qint64 items = 0)
     {
         m_passed += items;
-        if ((++m_steps & (Interval - 1)) != 0)
+        if ((++m_steps & (Interval - 1)) != 0 && m_passed < ItemsInterval)
             return true;
         m_comparisons += std::exchange(m_compared, 0);
         m_work.passed.fetch_add(std::exchange(m_passed, 0), std::memory_order_relaxed);
@@ -84,7 +85,8 @@ public:
     }
 
 private:
-    static constexpr qint64 Interval = 16 * 1024;
+    static constexpr qint64 Interval = 1024;
+    static constexpr qint64 ItemsInterval = 16 * 1024;
     const std::function<bool(double done)> *m_keepGoing;
     std::atomic<bool> &m_stop;
     qint64 &m_comparisons;

@@ -70,7 +70,8 @@ bool LineStoreBuilder::Reserve(
     for (size_t i = 0; i < parts.size(); ++i) {
         m_slots.push_back(std::make_unique<SlotCounts>(
             bits, [&](double done) { return going(bufferBytes + (double(i) + done) * tableBytes); }));
-        if (m_slots.back()->Stopped())
+        // A small table is zeroed without asking: each one done is a report of its own.
+        if (m_slots.back()->Stopped() || !going(bufferBytes + double(i + 1) * tableBytes))
             return false;
     }
 

@@ -28,13 +28,13 @@ double Split(int threads)
 // the sizing's time. They were found over loads of every size and kind, on Linux and under
 // wine, with and without large pages to be had: they put what the run measures together; the
 // run's own paces do the rest.
-constexpr double SizingPerFirstPass = 6.4;
-constexpr double ReadingPerFirstPass = 8.7;
-constexpr double GroupingPerFirstPass = 6.9;
-constexpr double GroupingPerSizing = 0.35;
-constexpr double CheckingPerFirstPass = 0.42;
+constexpr double SizingPerFirstPass = 7.0;
+constexpr double ReadingPerFirstPass = 5.0;
+constexpr double GroupingPerFirstPass = 6.4;
+constexpr double GroupingPerSizing = 0.5;
+constexpr double CheckingPerFirstPass = 0.3;
 // How far the second pass's pace carries to the steps after it.
-constexpr double PaceCarried = 0.5;
+constexpr double PaceCarried = 0.4;
 
 } // namespace
 
@@ -137,10 +137,10 @@ double LoadProgress::At(double done)
         m_firstPass = took / d;
         left = m_firstPass - took;
     } else {
-        // The step's time: at its own pace as far as it has got, trusted quickly (a few hundredths
-        // of the work already tell the pace), and as expected for the rest.
+        // The step's time: at its own pace as far as it has got, trusted as far as it has got,
+        // and as expected for the rest.
         const double expected = Expected(m_step, m_pace);
-        const double trust = std::sqrt(d);
+        const double trust = d;
         const double total
             = d > 0 ? std::max(took, trust * took / d + (1 - trust) * expected) : std::max(took, expected);
         left = (1 - d) * total;
