@@ -24,16 +24,30 @@ struct Stopped
 };
 
 // How much of the grouping's work is done: the lines and keys its passes have gone through, of
-// all the passes', counted by every part.
+// all the passes', counted by every part. Once the keys are known the work left is known
+// better, and the share done goes on from where it stands.
 struct GroupingWork
 {
     std::atomic<qint64> passed{0};
-    std::atomic<qint64> all{1};
 
+    // From now on, `left` more lines and keys are to be gone through.
+    void Left(qint64 left)
+    {
+        m_from = Done();
+        m_passedFrom = passed.load(std::memory_order_relaxed);
+        m_left = std::max<qint64>(left, 1);
+    }
     double Done() const
     {
-        return std::min(1.0, double(passed.load(std::memory_order_relaxed)) / double(all.load(std::memory_order_relaxed)));
+        const double since = double(passed.load(std::memory_order_relaxed) - m_passedFrom);
+        return std::min(1.0, m_from + (1 - m_from) * since / double(m_left));
     }
+
+private:
+    // Set between the passes only, when no part counts.
+    double m_from = 0;
+    qint64 m_passedFrom = 0;
+    qint64 m_left = 1;
 };
 
 // Asks whether to go on after every so many steps of work (a line looked at, two lines' text
@@ -168,12 +182,12 @@ public:
         std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
 
 private:
-    // The work of all the passes: over every line (counting the slots unless the reading did,
-    // finding the shared ones, gathering their keys, marking) and over every key (its memory,
-    // sorting, comparing). The keys are as many as the lines until they are found.
-    void SetWork(bool countingSlots, qsizetype keys)
+    // The work of the passes: over every line (counting the slots unless the reading did,
+    // finding the shared ones, marking) and over every key (its memory, gathering, sorting,
+    // comparing), the keys taken to be as many as the lines until they are found.
+    void WorkLeft(int linePasses, qsizetype keys)
     {
-        m_work.all = std::max<qint64>(1, qint64(m_n) * (countingSlots ? 4 : 3) + 3 * qint64(keys));
+        m_work.Left(qint64(m_n) * linePasses + 4 * qint64(keys));
     }
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
@@ -305,7 +319,7 @@ bool LineGrouping::Gather(int part)
     const int shift = 32 - m_bucketBits;
     Key *const keys = m_keys.Data();
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
-        if (!clock.Step(std::min<qsizetype>(64, end - w * 64)))
+        if (!clock.Step(std::popcount(m_shared.Word(size_t(w)))))
             return false;
         for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
@@ -466,8 +480,7 @@ bool LineGrouping::Run(
     m_comparisons.assign(size_t(m_parts), 0);
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
-    const bool countingSlots = counted.empty();
-    SetWork(countingSlots, m_n);
+    WorkLeft(counted.empty() ? 3 : 2, m_n);
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -523,7 +536,7 @@ bool LineGrouping::Run(
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
-    SetWork(countingSlots, keys);
+    WorkLeft(1, keys);
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
         // Faulted in on every thread: on a virtual machine fresh memory costs about as much as

@@ -20,12 +20,14 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
 #include <optional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -457,6 +459,67 @@ private slots:
             QVERIFY2(longestGap <= 20000, qPrintable(QString::number(longestGap)));
         }
         QVERIFY(asked > 0);
+    }
+
+    // The grouping tells how far it is through its work as it goes: the lines and keys its passes
+    // have gone through, never back, in small steps, up to nearly all of it before it ends.
+    void groupingReportsHowFarItIs_data()
+    {
+        QTest::addColumn<int>("repeats"); // lines of each word
+        QTest::addColumn<int>("threads");
+        QTest::newRow("all different") << 1 << 1;
+        QTest::newRow("each word twelve times") << 12 << 1;
+        QTest::newRow("all different, four threads") << 1 << 4;
+        QTest::newRow("each word twelve times, four threads") << 12 << 4;
+    }
+    void groupingReportsHowFarItIs()
+    {
+        QFETCH(int, repeats);
+        QFETCH(int, threads);
+        const int count = 300000;
+        QRandomGenerator random(5);
+        QStringList lines;
+        for (int i = 0; i < count; ++i) {
+            QString word;
+            for (int n = i / repeats; n > 0 || word.isEmpty(); n /= 30)
+                word.append(QChar(u'а' + n % 30));
+            lines.append(word);
+        }
+        std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+        qsizetype units = 0;
+        for (const QString &line : lines)
+            units += line.size();
+        LineStoreBuilder builder;
+        QVERIFY(builder.Reserve({{lines.size(), units}}));
+        LineWriter &writer = builder.Writer(0);
+        for (const QString &line : lines) {
+            EncodeNarrow(line, writer.Line());
+            writer.EndLine(line.size());
+        }
+        std::vector<double> told;
+        const std::optional<LineStore> store = builder.Finish(
+            [&](double done) {
+                told.push_back(done);
+                return true;
+            },
+            nullptr, threads);
+        QVERIFY(store);
+        QVERIFY(told.size() > 10);
+        QCOMPARE(told.back(), 1.0); // the end of the whole grouping
+        told.pop_back();
+        double before = 0;
+        double leap = 0;
+        for (const double done : told) {
+            QVERIFY2(done >= before && done <= 1, qPrintable(QString::number(done)));
+            leap = std::max(leap, done - before);
+            before = done;
+        }
+        // Only the first part asks; the others' counts come as they go, and a small part can be
+        // done before its thread is under way, so only one thread tells the whole way.
+        if (threads == 1) {
+            QVERIFY2(leap <= 0.2, qPrintable(QString::number(leap)));
+            QVERIFY2(before >= 0.9, qPrintable(QString::number(before)));
+        }
     }
 
     // A store holds up to LineStoreMaxUnits letters, the room kept for later additions aside.
