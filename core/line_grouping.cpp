@@ -541,15 +541,17 @@ bool LineGrouping::Run(
     if (keys > 0) {
         // Faulted in on every thread: on a virtual machine fresh memory costs about as much as
         // the work done in it.
+        const qint64 before = m_work.passed;
         m_keys = Scratch<Key>(
             size_t(keys), false,
-            [this, before = m_work.passed.load(), keys](double done) {
+            [this, before, keys](double done) {
                 m_work.passed = before + qint64(done * double(keys));
                 return !m_stop && (!m_keepGoing || m_keepGoing(m_work.Done()));
             },
             m_parts);
         if (m_keys.Stopped())
             return false;
+        m_work.passed = before + keys; // told only before each slice, or not at all when small
         if (!inParts([&](int part) { return Gather(part); }))
             return false;
         m_shared = LineFlags();

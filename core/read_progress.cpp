@@ -25,16 +25,15 @@ double Split(int threads)
 }
 
 // The steps' times as multiples of the first pass's on one thread, and the grouping's share of
-// the sizing's time. They were found over loads of every size and kind, on Linux and under
-// wine, with and without large pages to be had: they put what the run measures together; the
-// run's own paces do the rest.
-constexpr double SizingPerFirstPass = 7.0;
-constexpr double ReadingPerFirstPass = 5.0;
-constexpr double GroupingPerFirstPass = 6.4;
-constexpr double GroupingPerSizing = 0.5;
-constexpr double CheckingPerFirstPass = 0.3;
-// How far the second pass's pace carries to the steps after it.
-constexpr double PaceCarried = 0.4;
+// the sizing's time. Found over 48 loads of 1.6 and 15 million lines, generated and repeated, on
+// Linux and under wine, with and without large pages to be had; found on the Linux loads alone
+// they keep the wine ones within the same bounds. They only put together what the run
+// measures: its own paces do the rest.
+constexpr double SizingPerFirstPass = 4.0;
+constexpr double ReadingPerFirstPass = 5.3;
+constexpr double GroupingPerFirstPass = 5.8;
+constexpr double GroupingPerSizing = 0.55;
+constexpr double CheckingPerFirstPass = 0.2;
 
 } // namespace
 

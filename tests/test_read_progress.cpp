@@ -130,7 +130,7 @@ private slots:
         // What the grouping takes beyond its passes is a share of the sizing's time; its passes
         // and the last one keep to the second pass's pace, in part.
         const double sizingShare = steps[3] - alone(ReadStep::Grouping);
-        const double paced = std::sqrt(readingTimes);
+        const double paced = std::pow(readingTimes, LoadProgress::PaceCarried);
         steps[3] = alone(ReadStep::Grouping) * paced + sizingShare * sizingTimes;
         steps[4] *= paced;
         const std::vector<Load::Sample> samples = Load{threads, steps}.Run();
