@@ -426,11 +426,9 @@ private:
         size_t next = 1;
         {
             PartThreads threads;
-            StartGate gate;
             for (; next < ranges.size(); ++next) {
                 ++running;
-                if (!threads.Start([&read, &running, &gate, k = next] {
-                        gate.Wait();
+                if (!threads.Start([&read, &running, k = next] {
                         read(k);
                         --running;
                     })) {
@@ -439,7 +437,6 @@ private:
                 }
                 ReportReading(); // starting a thread can take a millisecond (under wine)
             }
-            gate.Open();
             read(0);
             for (size_t k = next; k < ranges.size(); ++k)
                 read(k);
