@@ -426,7 +426,7 @@ private:
         size_t next = 1;
         {
             PartThreads threads;
-            for (; next < ranges.size(); ++next) {
+            for (; next < ranges.size() && !m_cancelled; ++next) {
                 ++running;
                 if (!threads.Start([&read, &running, k = next] {
                         read(k);
