@@ -5,7 +5,8 @@
 //   slovar-bench --make LINES FILE      writes one of the dictionaries
 //   slovar-bench --make-repeated LINES FILE   the same with each word on twelve lines, shuffled
 //   slovar-bench --core FILE | --window FILE | --repeated FILE   one trial, for a profiler
-//   slovar-bench --progress FILE       each step of one read, in time and on the progress bar
+//   slovar-bench --progress FILE [READS]   each step of one read, in time and on the progress bar
+//                                       (after READS reads of the file in the same process)
 //   slovar-bench --view RUNS [KINDS]    the dictionary view's table alone, or some of its trials
 //                                       (matches,long,huge,found,found_edits,found_small)
 //   slovar-bench --entry LINES          the entry fields at their length limit
@@ -359,7 +360,7 @@ int main(int argc, char *argv[])
     }
     if (mode == u"--progress") {
         QCoreApplication app(argc, argv);
-        return RunProgressTrace(QString::fromLocal8Bit(argv[2]));
+        return RunProgressTrace(QString::fromLocal8Bit(argv[2]), argc >= 4 ? QByteArray(argv[3]).toInt() : 0);
     }
     if (mode == u"--steps")
         return RunReadStepsTrial(QString::fromLocal8Bit(argv[2]));

@@ -200,8 +200,14 @@ void ReportProgress(const QString &key, const QString &path)
     Report(key + u"_unasked"_qs, followed.unasked);
 }
 
-int RunProgressTrace(const QString &path)
+int RunProgressTrace(const QString &path, int readsBefore)
 {
+    // As the benchmark's progress rows follow it: after other reads in the same process, which
+    // leave their memory to this one.
+    for (int i = 0; i < readsBefore; ++i) {
+        if (!ReadDictionaryFile(path).IsValid())
+            Fail(u"the generated file was refused: "_qs + path);
+    }
     std::vector<StepStart> steps;
     steps.reserve(8);
     const ProgressFollowed followed = FollowProgress(path, &steps);

@@ -24,8 +24,9 @@ int RunCoreTrial(const QString &path, int repeats);
 // follows the time.
 int RunRepeatedTrial(const QString &path);
 
-// Reads the file once and prints where each step started and ended, in time and on the bar.
-int RunProgressTrace(const QString &path);
+// Reads the file (after `readsBefore` reads of it in the same process) and prints where each
+// step started and ended, in time and on the bar.
+int RunProgressTrace(const QString &path, int readsBefore);
 
 // Times the yardstick of a load: reading the file and touching fresh memory in proportion.
 int RunYardstickTrial(const QString &path);

@@ -25,15 +25,14 @@ double Split(int threads)
 }
 
 // The steps' times as multiples of the first pass's on one thread, and the grouping's share of
-// the sizing's time. Found over 48 loads of 1.6 and 15 million lines, generated and repeated, on
-// Linux and under wine, with and without large pages to be had; found on the Linux loads alone
-// they keep the wine ones within the same bounds. They only put together what the run
-// measures: its own paces do the rest.
-constexpr double SizingPerFirstPass = 4.0;
-constexpr double ReadingPerFirstPass = 5.3;
-constexpr double GroupingPerFirstPass = 5.8;
-constexpr double GroupingPerSizing = 0.55;
-constexpr double CheckingPerFirstPass = 0.2;
+// the sizing's time. Found over 84 loads of 1.6 and 15 million lines, generated and repeated, on
+// Linux and under wine, the first in a process and after two others, with and without large
+// pages to be had. They only put together what the run measures: its own paces do the rest.
+constexpr double SizingPerFirstPass = 2.7;
+constexpr double ReadingPerFirstPass = 4.2;
+constexpr double GroupingPerFirstPass = 6.1;
+constexpr double GroupingPerSizing = 0.57;
+constexpr double CheckingPerFirstPass = 0.6;
 
 } // namespace
 
@@ -136,10 +135,13 @@ double LoadProgress::At(double done)
         m_firstPass = took / d;
         left = m_firstPass - took;
     } else {
-        // The step's time: at its own pace as far as it has got, trusted as far as it has got,
-        // and as expected for the rest.
+        // The step's time: at its own pace as far as it has got, trusted quickly (a few hundredths
+        // of a pass already tell its pace), and as expected for the rest. The grouping's count
+        // does not go at the pace of its time (a key compared somewhere in the store costs far
+        // more than a line passed in order): its time is what was expected of it, or what it has
+        // taken where that is longer, and its count tells only how much of that is left.
         const double expected = Expected(m_step, m_pace);
-        const double trust = d;
+        const double trust = m_step == size_t(ReadStep::Grouping) ? 0 : std::sqrt(d);
         const double total
             = d > 0 ? std::max(took, trust * took / d + (1 - trust) * expected) : std::max(took, expected);
         left = (1 - d) * total;

@@ -42,7 +42,7 @@ public:
     static double Expected(ReadStep step, double firstPass, double sizing, int threads);
     // How far the second pass's pace carries to the steps after it: taking p times its guess,
     // it has them expected to take p to this power times theirs.
-    static constexpr double PaceCarried = 0.25;
+    static constexpr double PaceCarried = 0.2;
 
 private:
     static constexpr size_t Steps = 5;
