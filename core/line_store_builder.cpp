@@ -51,27 +51,36 @@ bool LineStoreBuilder::Reserve(
         {m_store.m_signatures.data(), size_t(m_store.m_signatures.capacity()) * sizeof(LineSignature),
             size_t(lines) * sizeof(LineSignature)},
     };
-    // How far: the bytes faulted in, of the buffers and then of the slot counts' tables.
+    // How far: the bytes faulted in, of the buffers, then the lists' bytes as they take their
+    // size, then the slot counts' tables.
     const int bits = SlotBits(lines, int(parts.size()));
     const double tableBytes = double((size_t(1) << bits) / 4); // two bits a slot
-    const double bufferBytes
-        = double(units) + double(lines) * double(sizeof(quint32) + sizeof(LineSignature));
-    const double allBytes = std::max(1.0, bufferBytes + tableBytes * double(parts.size()));
+    const double listBytes = double(lines) * double(sizeof(quint32) + sizeof(LineSignature));
+    const double bufferBytes = double(units) + listBytes;
+    const double allBytes = std::max(1.0, bufferBytes + listBytes + tableBytes * double(parts.size()));
     const auto going = [&](double bytes) { return !keepGoing || keepGoing(bytes / allBytes); };
     if (!going(0)
         || !PrepareLargeBuffers(buffers, threads, [&](double done) { return going(done * bufferBytes); }))
         return false;
-    // The lists are filled in place, so they take their full size now.
-    m_store.m_starts.resize(lines + 1);
-    m_store.m_signatures.resize(lines);
+    // The lists are filled in place, so they take their full size now. Qt zeroes what a list
+    // grows by: a slice at a time, asking between, as that is a write over all their memory.
+    constexpr qsizetype slice = 1 << 20;
+    for (qsizetype size = 0; size < lines + 1;) {
+        size = std::min(size + slice, lines + 1);
+        m_store.m_starts.resize(size);
+        m_store.m_signatures.resize(std::min(size, lines));
+        if (!going(bufferBytes + double(size) / double(lines + 1) * listBytes))
+            return false;
+    }
 
     // The slot counts of the grouping's first step, one table for each part.
+    const double listed = bufferBytes + listBytes;
     m_slots.clear();
     for (size_t i = 0; i < parts.size(); ++i) {
         m_slots.push_back(std::make_unique<SlotCounts>(
-            bits, [&](double done) { return going(bufferBytes + (double(i) + done) * tableBytes); }));
+            bits, [&](double done) { return going(listed + (double(i) + done) * tableBytes); }));
         // A small table is zeroed without asking: each one done is a report of its own.
-        if (m_slots.back()->Stopped() || !going(bufferBytes + double(i + 1) * tableBytes))
+        if (m_slots.back()->Stopped() || !going(listed + double(i + 1) * tableBytes))
             return false;
     }
 
