@@ -539,8 +539,8 @@ bool LineGrouping::Run(
     WorkLeft(1, keys);
     m_notFirst.resize(size_t(m_parts));
     if (keys > 0) {
-        // Faulted in on every thread: on a virtual machine fresh memory costs about as much as
-        // the work done in it.
+        // Faulted in up front, split over the threads (a thread for every 32 MB at most): on a
+        // virtual machine fresh memory costs about as much as the work done in it.
         const qint64 before = m_work.passed;
         m_keys = Scratch<Key>(
             size_t(keys), false,
