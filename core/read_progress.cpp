@@ -44,20 +44,21 @@ LoadProgress::LoadProgress(int threads, std::function<qint64()> now)
     m_stepStart = m_origin;
 }
 
-double LoadProgress::Expected(ReadStep step, double firstPass, double sizing, int threads)
+double LoadProgress::Expected(ReadStep step, double firstPass, double sizing, int threads, double readingPace)
 {
-    const double split = firstPass / Split(threads);
+    const double onThreads = firstPass / Split(threads);
+    const double paced = onThreads * std::pow(readingPace, PaceCarried);
     switch (step) {
     case ReadStep::Counting:
         return firstPass;
     case ReadStep::Sizing:
-        return SizingPerFirstPass * split;
+        return SizingPerFirstPass * onThreads;
     case ReadStep::Reading:
-        return ReadingPerFirstPass * split;
+        return ReadingPerFirstPass * onThreads;
     case ReadStep::Grouping:
-        return GroupingPerFirstPass * split + GroupingPerSizing * sizing;
+        return GroupingPerFirstPass * paced + GroupingPerSizing * sizing;
     case ReadStep::Checking:
-        return CheckingPerFirstPass * split;
+        return CheckingPerFirstPass * paced;
     }
     return firstPass;
 }
@@ -71,15 +72,7 @@ double LoadProgress::Expected(size_t step, double readingPace) const
 {
     const double sizing
         = m_sizing >= 0 ? m_sizing : Expected(ReadStep::Sizing, m_firstPass, 0, m_threads);
-    const double pace = std::pow(readingPace, PaceCarried);
-    switch (ReadStep(step)) {
-    case ReadStep::Grouping:
-        return Expected(ReadStep::Grouping, m_firstPass, 0, m_threads) * pace + GroupingPerSizing * sizing;
-    case ReadStep::Checking:
-        return Expected(ReadStep::Checking, m_firstPass, 0, m_threads) * pace;
-    default:
-        return Expected(ReadStep(step), m_firstPass, sizing, m_threads);
-    }
+    return Expected(ReadStep(step), m_firstPass, sizing, m_threads, readingPace);
 }
 
 void LoadProgress::Start(ReadStep step)

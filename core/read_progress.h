@@ -34,12 +34,11 @@ public:
     void Only(ReadStep step);
     // The bar (0 to 1) when the step under way is `done` (0 to 1) through its work.
     double At(double done);
-    double Shown() const { return m_at; }
 
-    // What a step is first expected to take, in nanoseconds, after a first pass of `firstPass`
-    // and a sizing of `sizing` on `threads` threads (for tests: a load that takes just that
-    // follows the time).
-    static double Expected(ReadStep step, double firstPass, double sizing, int threads);
+    // What a step is expected to take, in nanoseconds, after a first pass of `firstPass` and a
+    // sizing of `sizing` on `threads` threads, the second pass having taken `readingPace` times
+    // its guess (for tests: a load that takes just that follows the time).
+    static double Expected(ReadStep step, double firstPass, double sizing, int threads, double readingPace = 1);
     // How far the second pass's pace carries to the steps after it: taking p times its guess,
     // it has them expected to take p to this power times theirs.
     static constexpr double PaceCarried = 0.2;
@@ -58,7 +57,7 @@ private:
     qint64 m_stepStart = 0;
     double m_firstPass = 0; // nanoseconds the first pass took, or is taking as far as it has got
     double m_sizing = -1; // nanoseconds sizing took, or is taking; -1 before it starts
-    double m_pace = 1; // how much longer than expected the second pass took, or is taking
+    double m_pace = 1; // how much longer than its guess the second pass took, once it is over
     double m_at = 0;
     bool m_only = false; // the step under way is all that is left
     double m_shownAt = 0; // when m_at was last worked out
