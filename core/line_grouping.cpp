@@ -118,11 +118,15 @@ public:
     LineFlags(qsizetype lines, const std::function<bool(double done)> &keepGoing)
         : m_words(size_t(lines + 63) / 64, true, keepGoing)
     { }
-    bool IsNull() const { return m_words.Size() == 0; }
     bool Stopped() const { return m_words.Stopped(); }
     void Set(qsizetype i) { m_words[size_t(i) / 64] |= quint64(1) << (i % 64); }
-    bool Test(qsizetype i) const { return m_words[size_t(i) / 64] >> (i % 64) & 1; }
+    // Where other threads set bits of the same words.
+    void SetShared(qsizetype i)
+    {
+        std::atomic_ref<quint64>(m_words[size_t(i) / 64]).fetch_or(quint64(1) << (i % 64), std::memory_order_relaxed);
+    }
     quint64 Word(size_t w) const { return m_words[w]; }
+    void Clear(size_t w) { m_words[w] = 0; }
 
 private:
     Scratch<quint64> m_words;
@@ -149,15 +153,26 @@ bool SameBytes(const uchar *a, const uchar *b, qsizetype n)
     return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 
-// A line to group: its hash and its number, which order the keys. Eight bytes, so that the
-// keys of a list that repeats every line take as little fresh memory as they can.
-struct Key
-{
-    quint64 order; // hash, then line
+// A line to group: its hash and then its number, which order the keys. Eight bytes, a word of
+// the room the reading leaves for them.
+using Key = quint64;
 
-    quint32 Hash() const { return quint32(order >> 32); }
-    qsizetype Line() const { return qsizetype(quint32(order)); }
-};
+Key KeyOf(quint32 hash, qsizetype line)
+{
+    return quint64(hash) << 32 | quint64(line);
+}
+quint32 HashOf(Key key)
+{
+    return quint32(key >> 32);
+}
+qsizetype LineOf(Key key)
+{
+    return qsizetype(quint32(key));
+}
+
+// A key compared reaches its line's place and then its text, anywhere in the store, where the
+// other passes go through their lines and keys in order: it counts as that many of theirs.
+constexpr qint64 ComparedKeyItems = 8;
 
 } // namespace
 
@@ -178,16 +193,16 @@ public:
           m_starts(store.m_starts.constData())
     { }
 
-    bool Run(
-        std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted);
+    bool Run(CountedSlots counted, const std::function<void(int part)> &partStarted);
 
 private:
-    // The work of the passes: over every line (counting the slots unless the reading did,
-    // finding the shared ones, marking) and over every key (its memory, gathering, sorting,
-    // comparing), the keys taken to be as many as the lines until they are found.
-    void WorkLeft(int linePasses, qsizetype keys)
+    // The work of the passes left: over every line (counting the slots unless the reading did,
+    // finding the shared ones, marking), over every key (its memory unless the room holds them,
+    // gathering, sorting), and over the keys to compare, until they are found taken to be as
+    // many as the lines.
+    void WorkLeft(int linePasses, int keyPasses, qsizetype keys, qsizetype compared)
     {
-        m_work.Left(qint64(m_n) * linePasses + 4 * qint64(keys));
+        m_work.Left(qint64(m_n) * linePasses + keyPasses * qint64(keys) + ComparedKeyItems * qint64(compared));
     }
 
     // Lines [begin, end) of a part: whole words of a LineFlags each.
@@ -214,15 +229,15 @@ private:
         return part == 0 && m_counts ? m_counts->comparisons : m_comparisons[size_t(part)];
     }
     // A line's place is asked for first, its text when the place has come.
-    Q_ALWAYS_INLINE void PrefetchPlace(const Key &key) const
+    Q_ALWAYS_INLINE void PrefetchPlace(Key key) const
     {
         if (m_plain)
-            PrefetchAddress(m_starts + key.Line());
+            PrefetchAddress(m_starts + LineOf(key));
     }
-    Q_ALWAYS_INLINE void PrefetchText(const Key &key) const
+    Q_ALWAYS_INLINE void PrefetchText(Key key) const
     {
         if (m_plain)
-            PrefetchAddress(m_store.TextAt(m_starts[key.Line()]));
+            PrefetchAddress(m_store.TextAt(m_starts[LineOf(key)]));
     }
     bool Equal(LineView a, LineView b) const
     {
@@ -236,11 +251,12 @@ private:
     bool CountSlots(int part, SlotCounts &counts);
     bool FindShared(int part, const SlotCounts &counts);
     bool Gather(int part);
-    bool Confirm(int part, size_t firstBucket, size_t endBucket);
+    bool Sort(int part, size_t firstBucket, size_t endBucket);
+    bool Compare(int part);
     void SortBucket(Key *keys, size_t size, std::vector<Key> &spare) const;
-    LineView Text(const Key &key) const
+    LineView Text(Key key) const
     {
-        const qsizetype line = key.Line();
+        const qsizetype line = LineOf(key);
         return m_plain ? LineView::Narrow(m_store.TextAt(m_starts[line]), m_starts[line + 1] - m_starts[line])
                        : m_store.Line(line);
     }
@@ -258,11 +274,14 @@ private:
     std::vector<qint64> m_comparisons;
 
     int m_bucketBits = 0;
-    LineFlags m_shared; // lines whose hash slot another line has too
+    // Lines whose hash slot another line has too, until they are gathered as keys; then the
+    // lines that are not the first of their class.
+    LineFlags m_flags;
     std::vector<std::vector<qsizetype>> m_bucketEnds; // per part: where its keys of each bucket go
     std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
-    Scratch<Key> m_keys;
-    std::vector<LineFlags> m_notFirst; // per part
+    Scratch<quint64> m_room; // the keys', where the reading left it and it is large enough
+    Key *m_keys = nullptr;
+    std::vector<std::pair<qsizetype, qsizetype>> m_compared; // per part: its keys to compare
     GroupingWork m_work;
 };
 
@@ -301,7 +320,7 @@ bool LineGrouping::FindShared(int part, const SlotCounts &counts)
             counts.Prefetch(m_s[i + ahead].hash);
         const quint32 hash = m_s[i].hash;
         if (counts.Shared(hash)) {
-            m_shared.Set(i);
+            m_flags.Set(i);
             ++ends[shift == 32 ? 0 : hash >> shift];
         }
     }
@@ -317,15 +336,16 @@ bool LineGrouping::Gather(int part)
     const qsizetype end = LinesOf(part).second;
     std::vector<qsizetype> &next = m_bucketEnds[size_t(part)]; // here: where the next key goes
     const int shift = 32 - m_bucketBits;
-    Key *const keys = m_keys.Data();
+    Key *const keys = m_keys;
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
-        if (!clock.Step(std::popcount(m_shared.Word(size_t(w)))))
+        if (!clock.Step(std::popcount(m_flags.Word(size_t(w)))))
             return false;
-        for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
+        for (quint64 bits = m_flags.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
             const quint32 hash = m_s[i].hash;
-            keys[next[shift == 32 ? 0 : hash >> shift]++] = {quint64(hash) << 32 | quint64(i)};
+            keys[next[shift == 32 ? 0 : hash >> shift]++] = KeyOf(hash, i);
         }
+        m_flags.Clear(size_t(w)); // for the comparing
     }
     return true;
 }
@@ -338,7 +358,7 @@ void LineGrouping::SortBucket(Key *keys, size_t size, std::vector<Key> &spare) c
         for (size_t i = 1; i < size; ++i) {
             const Key key = keys[i];
             size_t j = i;
-            for (; j > 0 && keys[j - 1].order > key.order; --j)
+            for (; j > 0 && keys[j - 1] > key; --j)
                 keys[j] = keys[j - 1];
             keys[j] = key;
         }
@@ -360,38 +380,38 @@ void LineGrouping::SortBucket(Key *keys, size_t size, std::vector<Key> &spare) c
         const quint64 mask = (quint64(1) << digitBits) - 1;
         std::fill(counts.begin(), counts.end(), 0);
         for (size_t i = 0; i < size; ++i)
-            ++counts[size_t(from[i].order >> shift & mask)];
+            ++counts[size_t(from[i] >> shift & mask)];
         quint32 sum = 0;
         for (quint32 &count : counts)
             sum += std::exchange(count, sum);
         for (size_t i = 0; i < size; ++i)
-            to[counts[size_t(from[i].order >> shift & mask)]++] = from[i];
+            to[counts[size_t(from[i] >> shift & mask)]++] = from[i];
         std::swap(from, to);
     }
     if (from != keys)
         std::copy_n(from, size, keys);
 }
 
-bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
+bool LineGrouping::Sort(int part, size_t firstBucket, size_t endBucket)
 {
-    WorkClock clock = Clock(part, Comparisons(part));
-    LineFlags &notFirst = m_notFirst[size_t(part)];
-    Key *const keys = m_keys.Data();
+    qint64 unused = 0;
+    WorkClock clock = Clock(part, unused);
+    Key *const keys = m_keys;
     const qsizetype begin = m_bucketStarts[firstBucket];
-    const qsizetype end = m_bucketStarts[endBucket];
     qsizetype at = begin;
     qsizetype kept = begin;
 
     // Each bucket sorted; the keys of a hash that more than one line has, in order, then go to
-    // the front, so that the lines to compare are asked for well ahead of their comparison.
+    // the front, so that the lines to compare are asked for well ahead of their comparison. A
+    // key whose hash no other line has is confirmed already.
     std::vector<Key> spare;
     for (size_t bucket = firstBucket; bucket < endBucket; ++bucket) {
         const qsizetype bucketEnd = m_bucketStarts[bucket + 1];
         SortBucket(keys + at, size_t(bucketEnd - at), spare);
         for (qsizetype run = at; run < bucketEnd;) {
-            const quint32 hash = keys[run].Hash();
+            const quint32 hash = HashOf(keys[run]);
             qsizetype runEnd = run + 1;
-            while (runEnd < bucketEnd && keys[runEnd].Hash() == hash)
+            while (runEnd < bucketEnd && HashOf(keys[runEnd]) == hash)
                 ++runEnd;
             if (runEnd - run > 1) {
                 std::copy(keys + run, keys + runEnd, keys + kept);
@@ -403,18 +423,25 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
             return false;
         at = bucketEnd;
     }
-    // A key whose hash no other line has is confirmed already.
-    if (!clock.Step(end - kept))
-        return false;
+    m_compared[size_t(part)] = {begin, kept};
+    return true;
+}
+
+bool LineGrouping::Compare(int part)
+{
+    WorkClock clock = Clock(part, Comparisons(part));
+    LineFlags &notFirst = m_flags;
+    Key *const keys = m_keys;
+    const auto [begin, kept] = m_compared[size_t(part)];
 
     // Lines of one hash are mostly one class, whose first line is the run's first: each other
     // line is compared with it once. The lines lie anywhere in the store: their places are asked
     // for well ahead, their text a little less.
     try {
         for (qsizetype run = begin; run < kept;) {
-            const quint32 hash = keys[run].Hash();
+            const quint32 hash = HashOf(keys[run]);
             qsizetype runEnd = run + 1;
-            while (runEnd < kept && keys[runEnd].Hash() == hash)
+            while (runEnd < kept && HashOf(keys[runEnd]) == hash)
                 ++runEnd;
             const LineView first = Text(keys[run]);
             qsizetype rest = run + 1;
@@ -423,23 +450,24 @@ bool LineGrouping::Confirm(int part, size_t firstBucket, size_t endBucket)
                     PrefetchPlace(keys[k + 32]);
                 if (k + 16 < kept)
                     PrefetchText(keys[k + 16]);
-                clock.Compared(k == run + 1 ? 2 : 1); // the run's first key with its second
+                // The run's first key with its second.
+                clock.Compared(ComparedKeyItems * (k == run + 1 ? 2 : 1));
                 if (Equal(first, Text(keys[k])))
-                    notFirst.Set(keys[k].Line());
+                    notFirst.SetShared(LineOf(keys[k]));
                 else
                     keys[rest++] = keys[k];
             }
             // The others in text order, equal lines in line order: each class starts with its
             // first line.
-            std::sort(keys + run + 1, keys + rest, [&](const Key &a, const Key &b) {
+            std::sort(keys + run + 1, keys + rest, [&](Key a, Key b) {
                 clock.Compared();
                 const int order = CompareWords(Text(a), Text(b));
-                return order != 0 ? order < 0 : a.order < b.order;
+                return order != 0 ? order < 0 : a < b;
             });
             for (qsizetype k = run + 2; k < rest; ++k) {
                 clock.Compared();
                 if (Equal(Text(keys[k - 1]), Text(keys[k])))
-                    notFirst.Set(keys[k].Line());
+                    notFirst.SetShared(LineOf(keys[k]));
             }
             run = runEnd;
         }
@@ -459,11 +487,7 @@ bool LineGrouping::Mark(int part)
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
         if (!clock.Step(std::min<qsizetype>(64, end - w * 64)))
             return false;
-        quint64 notFirst = 0;
-        for (const LineFlags &flags : m_notFirst) {
-            if (!flags.IsNull())
-                notFirst |= flags.Word(size_t(w));
-        }
+        const quint64 notFirst = m_flags.Word(size_t(w));
         for (qsizetype i = w * 64, wordEnd = std::min(end, w * 64 + 64); i < wordEnd; ++i) {
             const quint64 first = (~notFirst >> (i % 64) & 1) * LineSignature::FirstOfClass;
             m_s[i].bits = (m_s[i].bits & ~quint64(LineSignature::FirstOfClass)) | first;
@@ -472,15 +496,17 @@ bool LineGrouping::Mark(int part)
     return true;
 }
 
-bool LineGrouping::Run(
-    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
+bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)> &partStarted)
 {
     if (m_n == 0)
         return true;
     m_comparisons.assign(size_t(m_parts), 0);
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
-    WorkLeft(counted.empty() ? 3 : 2, m_n);
+    m_room = std::move(counted.room);
+    // The key passes: gathering and sorting, and the keys' memory unless the room holds them.
+    const int keyPasses = m_room.Size() >= size_t(m_n) ? 2 : 3;
+    WorkLeft(counted.tables.empty() ? 3 : 2, keyPasses, m_n, m_n);
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -493,7 +519,7 @@ bool LineGrouping::Run(
     // A line whose hash slot no other line has starts a class. A few megabytes of bits settle
     // most lines that way; only the lines of shared slots are looked at again.
     {
-        std::vector<std::unique_ptr<SlotCounts>> counts = std::move(counted);
+        std::vector<std::unique_ptr<SlotCounts>> counts = std::move(counted.tables);
         const bool countHere = counts.empty();
         if (countHere) {
             const int slotBits = SlotBits(m_n, m_parts);
@@ -520,8 +546,8 @@ bool LineGrouping::Run(
         // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
         // each part's keys of a bucket after those of the parts before it, in line order.
         m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 10);
-        m_shared = LineFlags(m_n, GoOn(0));
-        if (m_shared.Stopped())
+        m_flags = LineFlags(m_n, GoOn(0));
+        if (m_flags.Stopped())
             return false;
         m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
         if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
@@ -536,25 +562,31 @@ bool LineGrouping::Run(
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
-    WorkLeft(1, keys);
-    m_notFirst.resize(size_t(m_parts));
+    const bool inRoom = m_room.Size() >= size_t(keys);
+    WorkLeft(1, inRoom ? 2 : 3, keys, keys);
+    m_compared.resize(size_t(m_parts));
+    Scratch<Key> ownKeys;
     if (keys > 0) {
-        // Faulted in up front, split over the threads (a thread for every 32 MB at most): on a
-        // virtual machine fresh memory costs about as much as the work done in it.
-        const qint64 before = m_work.passed;
-        m_keys = Scratch<Key>(
-            size_t(keys), false,
-            [this, before, keys](double done) {
-                m_work.passed = before + qint64(done * double(keys));
-                return !m_stop && (!m_keepGoing || m_keepGoing(m_work.Done()));
-            },
-            m_parts);
-        if (m_keys.Stopped())
-            return false;
-        m_work.passed = before + keys; // told only before each slice, or not at all when small
+        if (inRoom) {
+            m_keys = m_room.Data();
+        } else {
+            // Faulted in up front, split over the threads (a thread for every 32 MB at most): on
+            // a virtual machine fresh memory costs about as much as the work done in it.
+            const qint64 before = m_work.passed;
+            ownKeys = Scratch<Key>(
+                size_t(keys), false,
+                [this, before, keys](double done) {
+                    m_work.passed = before + qint64(done * double(keys));
+                    return !m_stop && (!m_keepGoing || m_keepGoing(m_work.Done()));
+                },
+                m_parts);
+            if (ownKeys.Stopped())
+                return false;
+            m_work.passed = before + keys; // told only before each slice, or not at all when small
+            m_keys = ownKeys.Data();
+        }
         if (!inParts([&](int part) { return Gather(part); }))
             return false;
-        m_shared = LineFlags();
         // The buckets split so that each part has about as many keys.
         std::vector<size_t> firstBuckets(size_t(m_parts) + 1, buckets);
         firstBuckets[0] = 0;
@@ -564,13 +596,15 @@ bool LineGrouping::Run(
                 ++b;
             firstBuckets[size_t(part)] = size_t(b);
         }
-        if (!inParts([&](int part) {
-                m_notFirst[size_t(part)] = LineFlags(m_n, GoOn(part));
-                return !m_notFirst[size_t(part)].Stopped()
-                    && Confirm(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]);
-            }))
+        if (!inParts(
+                [&](int part) { return Sort(part, firstBuckets[size_t(part)], firstBuckets[size_t(part) + 1]); }))
             return false;
-        m_keys = Scratch<Key>();
+        qsizetype compared = 0;
+        for (const auto &[begin, end] : m_compared)
+            compared += end - begin;
+        WorkLeft(1, 0, 0, compared);
+        if (!inParts([&](int part) { return Compare(part); }))
+            return false;
     }
     if (!inParts([&](int part) { return Mark(part); }))
         return false;
@@ -583,7 +617,7 @@ bool LineGrouping::Run(
 
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
     const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
-    std::vector<std::unique_ptr<SlotCounts>> counted, const std::function<void(int part)> &partStarted)
+    CountedSlots counted, const std::function<void(int part)> &partStarted)
 {
     return LineGrouping(store, signatures, keepGoing, counts, threads).Run(std::move(counted), partStarted);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/line_store.h"
+#include "core/slot_counts.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-class SlotCounts;
 
 // What grouping the equal lines of a store did, for tests.
 struct GroupingCounts
@@ -20,12 +19,13 @@ struct GroupingCounts
 // confirmed against its first line's text in one pass; lines of one hash that differ (a hash
 // shared by chance, or a file made against it) are sorted by their text, so that the work stays
 // about n log n comparisons whatever the input. False when `keepGoing`, told now and then on
-// this thread how much is done (0 to 1), says to stop. `counted`, when given, are every line's
-// hash already counted (SlotBits tables, any number), which is the grouping's first step.
+// this thread how much is done (0 to 1), says to stop. `counted`, when given, holds every line's
+// hash already counted (SlotBits tables, any number), which is the grouping's first step, and
+// the room the keys take where it is large enough.
 // Every thread catches what it throws and all are joined; what one threw (running out of memory)
 // is thrown again here. `partStarted`, for tests, is called on each thread as it starts its
 // part (part 0 on this one).
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,
     const std::function<bool(double done)> &keepGoing, GroupingCounts *counts, int threads,
-    std::vector<std::unique_ptr<SlotCounts>> counted = {},
+    CountedSlots counted = {},
     const std::function<void(int part)> &partStarted = {});

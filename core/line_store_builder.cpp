@@ -44,19 +44,23 @@ bool LineStoreBuilder::Reserve(
     text.resize(units + LineStore::SpareUnits); // uninitialised: the writers fill it
     m_store.m_starts.reserve(lines + 1 + SpareLines(lines));
     m_store.m_signatures.reserve(lines + SpareLines(lines));
+    // The grouping's room: a word for each line, holding the slot tables first.
+    const int bits = SlotBits(lines, int(parts.size()));
+    const size_t tableWords = SlotCounts::Words(bits);
+    m_slots = CountedSlots{Scratch<quint64>(std::max(size_t(lines), tableWords * parts.size())), {}};
     const std::vector<LargeBuffer> buffers{
         {text.data(), size_t(text.size()), size_t(units)},
+        m_slots.room.Buffer(),
         {m_store.m_starts.data(), size_t(m_store.m_starts.capacity()) * sizeof(quint32),
             size_t(lines + 1) * sizeof(quint32)},
         {m_store.m_signatures.data(), size_t(m_store.m_signatures.capacity()) * sizeof(LineSignature),
             size_t(lines) * sizeof(LineSignature)},
     };
     // How far: the bytes faulted in, of the buffers, then the lists' bytes as they take their
-    // size, then the slot counts' tables.
-    const int bits = SlotBits(lines, int(parts.size()));
-    const double tableBytes = double((size_t(1) << bits) / 4); // two bits a slot
+    // size, then the slot counts' tables as they are zeroed.
+    const double tableBytes = double(tableWords * sizeof(quint64));
     const double listBytes = double(lines) * double(sizeof(quint32) + sizeof(LineSignature));
-    const double bufferBytes = double(units) + listBytes;
+    const double bufferBytes = double(units) + listBytes + double(m_slots.room.Buffer().used);
     const double allBytes = std::max(1.0, bufferBytes + listBytes + tableBytes * double(parts.size()));
     const auto going = [&](double bytes) { return !keepGoing || keepGoing(bytes / allBytes); };
     if (!going(0)
@@ -75,12 +79,9 @@ bool LineStoreBuilder::Reserve(
 
     // The slot counts of the grouping's first step, one table for each part.
     const double listed = bufferBytes + listBytes;
-    m_slots.clear();
     for (size_t i = 0; i < parts.size(); ++i) {
-        m_slots.push_back(std::make_unique<SlotCounts>(
-            bits, [&](double done) { return going(listed + (double(i) + done) * tableBytes); }));
-        // A small table is zeroed without asking: each one done is a report of its own.
-        if (m_slots.back()->Stopped() || !going(listed + double(i + 1) * tableBytes))
+        m_slots.tables.push_back(std::make_unique<SlotCounts>(bits, m_slots.room.Data() + i * tableWords));
+        if (!going(listed + double(i + 1) * tableBytes))
             return false;
     }
 
@@ -89,7 +90,7 @@ bool LineStoreBuilder::Reserve(
     qsizetype line = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         LineWriter &writer = m_writers[i];
-        writer.m_slots = m_slots[i].get();
+        writer.m_slots = m_slots.tables[i].get();
         writer.m_text = text.data() + base;
         writer.m_base = base;
         writer.m_units = parts[i].units;
@@ -140,7 +141,7 @@ std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(doubl
     // The room after the text is kept for later additions.
     m_store.m_text.resize(m_end);
     m_writers.clear();
-    std::vector<std::unique_ptr<SlotCounts>> counted = std::move(m_slots);
+    CountedSlots counted = std::exchange(m_slots, CountedSlots());
     LineStore store = std::exchange(m_store, LineStore());
     if (store.m_signatures.isEmpty())
         return LineStore();
@@ -148,7 +149,7 @@ std::optional<LineStore> LineStoreBuilder::Finish(const std::function<bool(doubl
     if (m_everyHash) {
         for (LineSignature &signature : store.m_signatures)
             signature.hash = *m_everyHash;
-        counted.clear(); // counted for other hashes
+        counted.tables.clear(); // counted for other hashes
     }
     if (!MarkFirstOfClass(
             store, store.m_signatures.data(), keepGoing, counts, threads, std::move(counted), partStarted)

@@ -2,6 +2,7 @@
 
 #include "core/line_store.h"
 #include "core/signature.h"
+#include "core/slot_counts.h"
 
 #include <QtGlobal>
 
@@ -11,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class SlotCounts;
 struct GroupingCounts;
 
 // Writes the lines of one part of a store being built, with no allocation per line: the bytes of
@@ -105,7 +105,7 @@ public:
 private:
     LineStore m_store;
     std::vector<LineWriter> m_writers;
-    std::vector<std::unique_ptr<SlotCounts>> m_slots; // one for each writer
+    CountedSlots m_slots; // a table for each writer
     qsizetype m_end = 0; // bytes of text up to the last part's end
     std::optional<quint32> m_everyHash;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 // The grouping's scratch memory, and its first filter: which lines' hashes another line shares.
 
@@ -21,6 +22,11 @@ template <typename T> class Scratch
 {
 public:
     Scratch() = default;
+    // Allocated only: for the caller to prepare with other buffers (Buffer()).
+    explicit Scratch(size_t size)
+        : m_data(Allocate(size)),
+          m_size(size)
+    { }
     // Stopped when `keepGoing`, asked while the memory is faulted in on `threads` threads (with
     // how much of this thread's share is done), says so.
     Scratch(size_t size, bool zeroed, const std::function<bool(double done)> &keepGoing, int threads = 1)
@@ -36,6 +42,7 @@ public:
     T *Data() const { return m_data.get(); }
     T &operator[](size_t i) const { return m_data.get()[i]; }
     size_t Size() const { return m_size; }
+    LargeBuffer Buffer() const { return {m_data.get(), Capacity(m_size), m_size * sizeof(T)}; }
 
 private:
     static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>);
@@ -75,9 +82,20 @@ class SlotCounts
 public:
     SlotCounts(int bits, const std::function<bool(double done)> &keepGoing)
         : m_shift(32 - bits),
-          m_words(2 * ((size_t(1) << bits) / 64), true, keepGoing)
+          m_own(Words(bits), true, keepGoing),
+          m_words(m_own.Data()),
+          m_size(m_own.Size())
     { }
-    bool Stopped() const { return m_words.Stopped(); }
+    // In the caller's memory: `words`, Words(bits) of them, zeroed here.
+    SlotCounts(int bits, quint64 *words)
+        : m_shift(32 - bits),
+          m_words(words),
+          m_size(Words(bits))
+    {
+        std::fill_n(m_words, m_size, 0);
+    }
+    static size_t Words(int bits) { return 2 * ((size_t(1) << bits) / 64); }
+    bool Stopped() const { return m_own.Stopped(); }
 
     // True when a line had a hash of this slot before.
     bool Add(quint32 hash)
@@ -106,11 +124,23 @@ public:
             m_words[w] |= other.m_words[w];
         }
     }
-    size_t Pairs() const { return m_words.Size() / 2; }
+    size_t Pairs() const { return m_size / 2; }
 
 private:
     quint32 Slot(quint32 hash) const { return (hash * 0x9e3779b1u) >> m_shift; }
 
     int m_shift;
-    Scratch<quint64> m_words;
+    Scratch<quint64> m_own; // unless in the caller's memory
+    quint64 *m_words;
+    size_t m_size;
+};
+
+// What a read counted for the grouping: a table for each of its parts, at the front of room
+// that the grouping's keys take once the tables are merged. The room is a word for each line,
+// made and faulted in with the store: the grouping then meets no fresh memory of its own, and
+// what fresh memory costs now (whether the system has large pages to give) is all in the sizing.
+struct CountedSlots
+{
+    Scratch<quint64> room;
+    std::vector<std::unique_ptr<SlotCounts>> tables; // in `room`
 };
