@@ -24,15 +24,14 @@ double Split(int threads)
     return threads > 1 ? 0.9 * std::min(threads, 6) : 1;
 }
 
-// The steps' times as multiples of the first pass's on one thread, and the grouping's share of
-// the sizing's time. Found over 84 loads of 1.6 and 15 million lines, generated and repeated, on
-// Linux and under wine, the first in a process and after two others, with and without large
-// pages to be had. They only put together what the run measures: its own paces do the rest.
-constexpr double SizingPerFirstPass = 2.7;
-constexpr double ReadingPerFirstPass = 4.2;
-constexpr double GroupingPerFirstPass = 6.1;
-constexpr double GroupingPerSizing = 0.57;
-constexpr double CheckingPerFirstPass = 0.6;
+// The steps' times as multiples of the first pass's on one thread. Found over 36 loads of 1.6 and
+// 15 million lines, generated and repeated, on Linux and under wine, after other loads in the
+// process as the benchmark has them. They only put together what the run measures: its own
+// paces do the rest.
+constexpr double SizingPerFirstPass = 3.6;
+constexpr double ReadingPerFirstPass = 6.6;
+constexpr double GroupingPerFirstPass = 6.3;
+constexpr double CheckingPerFirstPass = 0.1;
 
 } // namespace
 
@@ -47,16 +46,19 @@ LoadProgress::LoadProgress(int threads, std::function<qint64()> now)
 double LoadProgress::Expected(ReadStep step, double firstPass, double sizing, int threads, double readingPace)
 {
     const double onThreads = firstPass / Split(threads);
-    const double paced = onThreads * std::pow(readingPace, PaceCarried);
+    const double sizingGuess = SizingPerFirstPass * onThreads;
+    // How far sizing was from its guess, as far as it carries (1 where no store was sized).
+    const double sized = sizing > 0 && sizingGuess > 0 ? std::pow(sizing / sizingGuess, SizingCarried) : 1;
+    const double paced = onThreads * sized * std::pow(readingPace, PaceCarried);
     switch (step) {
     case ReadStep::Counting:
         return firstPass;
     case ReadStep::Sizing:
-        return SizingPerFirstPass * onThreads;
+        return sizingGuess;
     case ReadStep::Reading:
-        return ReadingPerFirstPass * onThreads;
+        return ReadingPerFirstPass * onThreads * sized;
     case ReadStep::Grouping:
-        return GroupingPerFirstPass * paced + GroupingPerSizing * sizing;
+        return GroupingPerFirstPass * paced;
     case ReadStep::Checking:
         return CheckingPerFirstPass * paced;
     }
@@ -129,12 +131,9 @@ double LoadProgress::At(double done)
         left = m_firstPass - took;
     } else {
         // The step's time: at its own pace as far as it has got, trusted quickly (a few hundredths
-        // of a pass already tell its pace), and as expected for the rest. The grouping's count
-        // does not go at the pace of its time (a key compared somewhere in the store costs far
-        // more than a line passed in order): its time is what was expected of it, or what it has
-        // taken where that is longer, and its count tells only how much of that is left.
+        // of a pass already tell its pace), and as expected for the rest.
         const double expected = Expected(m_step, m_pace);
-        const double trust = m_step == size_t(ReadStep::Grouping) ? 0 : std::sqrt(d);
+        const double trust = std::sqrt(d);
         const double total
             = d > 0 ? std::max(took, trust * took / d + (1 - trust) * expected) : std::max(took, expected);
         left = (1 - d) * total;

@@ -15,10 +15,11 @@ enum class ReadStep { Counting, Sizing, Reading, Grouping, Checking };
 // has large pages to give), so the read measures it as it goes:
 // - the first pass tells how fast the file is read and checked now: the passes after it are
 //   expected to take a multiple of it;
-// - sizing the store tells how fast the system gives fresh memory now: the grouping, which
-//   takes fresh memory and reads across the whole store, is expected to take a share of that;
+// - sizing the store tells how fast the system gives fresh memory now, and how much a small
+//   load's steps cost beyond their share of the work: the steps after it are scaled by how much
+//   it took against its own guess;
 // - the second pass tells how far those multiples are off here: the steps after it are scaled
-//   by how much it took against its own guess.
+//   by how much it took against its own guess, too.
 // Each step's own pace corrects the guess for the rest of it. The bar never goes back and
 // reaches 1 only when the last step is done.
 class LoadProgress
@@ -39,9 +40,10 @@ public:
     // sizing of `sizing` on `threads` threads, the second pass having taken `readingPace` times
     // its guess (for tests: a load that takes just that follows the time).
     static double Expected(ReadStep step, double firstPass, double sizing, int threads, double readingPace = 1);
-    // How far the second pass's pace carries to the steps after it: taking p times its guess,
-    // it has them expected to take p to this power times theirs.
-    static constexpr double PaceCarried = 0.2;
+    // How far sizing's and the second pass's paces carry to the steps after them: taking p times
+    // its guess, a step has the later ones expected to take p to this power times theirs.
+    static constexpr double SizingCarried = 0.45;
+    static constexpr double PaceCarried = 0.5;
 
 private:
     static constexpr size_t Steps = 5;

@@ -121,18 +121,16 @@ private slots:
         QFETCH(double, readingTimes);
         const int threads = 4;
         const double counting = 100;
-        std::vector<double> steps = Expected(counting, threads);
-        const auto alone = [&](ReadStep step) {
-            return LoadProgress::Expected(step, counting * 1e6, 0, threads) / 1e6;
+        // Each step after the one that tells takes what the bar expects of it after that.
+        const auto expected = [&](ReadStep step, double sizing, double readingPace) {
+            return LoadProgress::Expected(step, counting * 1e6, sizing * 1e6, threads, readingPace) / 1e6;
         };
-        steps[1] *= sizingTimes;
-        steps[2] *= readingTimes;
-        // What the grouping takes beyond its passes is a share of the sizing's time; its passes
-        // and the last one keep to the second pass's pace, in part.
-        const double sizingShare = steps[3] - alone(ReadStep::Grouping);
-        const double paced = std::pow(readingTimes, LoadProgress::PaceCarried);
-        steps[3] = alone(ReadStep::Grouping) * paced + sizingShare * sizingTimes;
-        steps[4] *= paced;
+        const double sizing = expected(ReadStep::Sizing, 0, 1) * sizingTimes;
+        const std::vector<double> steps{counting, sizing, expected(ReadStep::Reading, sizing, 1) * readingTimes,
+            expected(ReadStep::Grouping, sizing, readingTimes), expected(ReadStep::Checking, sizing, readingTimes)};
+        // The guesses do move with what the steps before them took.
+        if (sizingTimes != 1 || readingTimes != 1)
+            QVERIFY(std::abs(steps[3] - Expected(counting, threads)[3]) > 0.1 * steps[3]);
         const std::vector<Load::Sample> samples = Load{threads, steps}.Run();
         // Once the step that tells is over, what is left of the bar goes as what is left of the
         // time: the rest of the load is expected as it comes.
