@@ -116,21 +116,26 @@ class LineFlags
 public:
     LineFlags() = default;
     LineFlags(qsizetype lines, const std::function<bool(double done)> &keepGoing)
-        : m_words(size_t(lines + 63) / 64, true, keepGoing)
+        : m_own(Words(lines), true, keepGoing),
+          m_words(m_own.Data())
     { }
-    bool Stopped() const { return m_words.Stopped(); }
+    // In the caller's memory: Words(lines) of them at `words`, zeroed here.
+    LineFlags(qsizetype lines, quint64 *words) : m_words(words) { std::fill_n(m_words, Words(lines), 0); }
+    static size_t Words(qsizetype lines) { return size_t(lines + 63) / 64; }
+    bool Stopped() const { return m_own.Stopped(); }
     void Set(qsizetype i) { m_words[size_t(i) / 64] |= quint64(1) << (i % 64); }
-    // Where other threads set bits of the same words.
-    void SetShared(qsizetype i)
-    {
-        std::atomic_ref<quint64>(m_words[size_t(i) / 64]).fetch_or(quint64(1) << (i % 64), std::memory_order_relaxed);
-    }
     quint64 Word(size_t w) const { return m_words[w]; }
-    void Clear(size_t w) { m_words[w] = 0; }
 
 private:
-    Scratch<quint64> m_words;
+    Scratch<quint64> m_own; // unless in the caller's memory
+    quint64 *m_words = nullptr;
 };
+
+// Each part costs a table and a pass: worth it only for many lines.
+int GroupingParts(qsizetype lines, int threads)
+{
+    return lines >= 64 * 1024 ? std::max(threads, 1) : 1;
+}
 
 // Whether `n` bytes at `a` and at `b` are the same, reading no byte after them: most lines are
 // short, and a call to memcmp costs more than the comparison.
@@ -187,8 +192,7 @@ public:
           m_n(store.Count()),
           m_keepGoing(keepGoing),
           m_counts(counts),
-          // Each part costs a table and a pass: worth it only for many lines.
-          m_parts(store.Count() >= 64 * 1024 ? std::max(threads, 1) : 1),
+          m_parts(GroupingParts(store.Count(), threads)),
           m_plain(store.m_wideLines == 0 && store.m_notes.empty()),
           m_starts(store.m_starts.constData())
     { }
@@ -274,14 +278,13 @@ private:
     std::vector<qint64> m_comparisons;
 
     int m_bucketBits = 0;
-    // Lines whose hash slot another line has too, until they are gathered as keys; then the
-    // lines that are not the first of their class.
-    LineFlags m_flags;
+    LineFlags m_shared; // lines whose hash slot another line has too
     std::vector<std::vector<qsizetype>> m_bucketEnds; // per part: where its keys of each bucket go
     std::vector<qsizetype> m_bucketStarts; // of all parts' keys, and their end
-    Scratch<quint64> m_room; // the keys', where the reading left it and it is large enough
+    Scratch<quint64> m_room; // where the reading left it: see GroupingRoomWords
     Key *m_keys = nullptr;
     std::vector<std::pair<qsizetype, qsizetype>> m_compared; // per part: its keys to compare
+    std::vector<LineFlags> m_notFirst; // per part
     GroupingWork m_work;
 };
 
@@ -320,7 +323,7 @@ bool LineGrouping::FindShared(int part, const SlotCounts &counts)
             counts.Prefetch(m_s[i + ahead].hash);
         const quint32 hash = m_s[i].hash;
         if (counts.Shared(hash)) {
-            m_flags.Set(i);
+            m_shared.Set(i);
             ++ends[shift == 32 ? 0 : hash >> shift];
         }
     }
@@ -338,14 +341,13 @@ bool LineGrouping::Gather(int part)
     const int shift = 32 - m_bucketBits;
     Key *const keys = m_keys;
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
-        if (!clock.Step(std::popcount(m_flags.Word(size_t(w)))))
+        if (!clock.Step(std::popcount(m_shared.Word(size_t(w)))))
             return false;
-        for (quint64 bits = m_flags.Word(size_t(w)); bits != 0; bits &= bits - 1) {
+        for (quint64 bits = m_shared.Word(size_t(w)); bits != 0; bits &= bits - 1) {
             const qsizetype i = w * 64 + std::countr_zero(bits);
             const quint32 hash = m_s[i].hash;
             keys[next[shift == 32 ? 0 : hash >> shift]++] = KeyOf(hash, i);
         }
-        m_flags.Clear(size_t(w)); // for the comparing
     }
     return true;
 }
@@ -430,7 +432,7 @@ bool LineGrouping::Sort(int part, size_t firstBucket, size_t endBucket)
 bool LineGrouping::Compare(int part)
 {
     WorkClock clock = Clock(part, Comparisons(part));
-    LineFlags &notFirst = m_flags;
+    LineFlags &notFirst = m_notFirst[size_t(part)];
     Key *const keys = m_keys;
     const auto [begin, kept] = m_compared[size_t(part)];
 
@@ -453,7 +455,7 @@ bool LineGrouping::Compare(int part)
                 // The run's first key with its second.
                 clock.Compared(ComparedKeyItems * (k == run + 1 ? 2 : 1));
                 if (Equal(first, Text(keys[k])))
-                    notFirst.SetShared(LineOf(keys[k]));
+                    notFirst.Set(LineOf(keys[k]));
                 else
                     keys[rest++] = keys[k];
             }
@@ -467,7 +469,7 @@ bool LineGrouping::Compare(int part)
             for (qsizetype k = run + 2; k < rest; ++k) {
                 clock.Compared();
                 if (Equal(Text(keys[k - 1]), Text(keys[k])))
-                    notFirst.SetShared(LineOf(keys[k]));
+                    notFirst.Set(LineOf(keys[k]));
             }
             run = runEnd;
         }
@@ -487,7 +489,11 @@ bool LineGrouping::Mark(int part)
     for (qsizetype w = begin / 64; w * 64 < end; ++w) {
         if (!clock.Step(std::min<qsizetype>(64, end - w * 64)))
             return false;
-        const quint64 notFirst = m_flags.Word(size_t(w));
+        // Each part marks lines anywhere in its own flags: one set for all would pass its
+        // cache lines between the cores at every mark.
+        quint64 notFirst = 0;
+        for (const LineFlags &flags : m_notFirst)
+            notFirst |= flags.Word(size_t(w));
         for (qsizetype i = w * 64, wordEnd = std::min(end, w * 64 + 64); i < wordEnd; ++i) {
             const quint64 first = (~notFirst >> (i % 64) & 1) * LineSignature::FirstOfClass;
             m_s[i].bits = (m_s[i].bits & ~quint64(LineSignature::FirstOfClass)) | first;
@@ -504,9 +510,9 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
     std::vector<char> ok(size_t(m_parts), true);
     const auto allOk = [&] { return std::all_of(ok.begin(), ok.end(), [](char o) { return o; }); };
     m_room = std::move(counted.room);
+    const bool inRoom = m_room.Size() >= GroupingRoomWords(m_n, m_parts);
     // The key passes: gathering and sorting, and the keys' memory unless the room holds them.
-    const int keyPasses = m_room.Size() >= size_t(m_n) ? 2 : 3;
-    WorkLeft(counted.tables.empty() ? 3 : 2, keyPasses, m_n, m_n);
+    WorkLeft(counted.tables.empty() ? 3 : 2, inRoom ? 2 : 3, m_n, m_n);
     const auto inParts = [&](const auto &work) {
         RunParts(m_parts, [&](int part) {
             ok[size_t(part)] = work(part);
@@ -546,8 +552,8 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
         // The lines of shared slots as keys of hash and line, bucketed by the hash's top bits;
         // each part's keys of a bucket after those of the parts before it, in line order.
         m_bucketBits = std::clamp(int(std::bit_width(quint64(m_n) / 2048)), 0, 10);
-        m_flags = LineFlags(m_n, GoOn(0));
-        if (m_flags.Stopped())
+        m_shared = LineFlags(m_n, GoOn(0));
+        if (m_shared.Stopped())
             return false;
         m_bucketEnds.assign(size_t(m_parts), std::vector<qsizetype>(size_t(1) << m_bucketBits, 0));
         if (!inParts([&](int part) { return FindShared(part, *counts[0]); }))
@@ -562,7 +568,6 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
             keys += std::exchange(ends[b], keys);
     }
     m_bucketStarts[buckets] = keys;
-    const bool inRoom = m_room.Size() >= size_t(keys);
     WorkLeft(1, inRoom ? 2 : 3, keys, keys);
     m_compared.resize(size_t(m_parts));
     Scratch<Key> ownKeys;
@@ -587,6 +592,7 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
         }
         if (!inParts([&](int part) { return Gather(part); }))
             return false;
+        m_shared = LineFlags();
         // The buckets split so that each part has about as many keys.
         std::vector<size_t> firstBuckets(size_t(m_parts) + 1, buckets);
         firstBuckets[0] = 0;
@@ -603,7 +609,13 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
         for (const auto &[begin, end] : m_compared)
             compared += end - begin;
         WorkLeft(1, 0, 0, compared);
-        if (!inParts([&](int part) { return Compare(part); }))
+        m_notFirst.resize(size_t(m_parts));
+        if (!inParts([&](int part) {
+                LineFlags &flags = m_notFirst[size_t(part)];
+                flags = inRoom ? LineFlags(m_n, m_room.Data() + m_n + size_t(part) * LineFlags::Words(m_n))
+                               : LineFlags(m_n, GoOn(part));
+                return !flags.Stopped() && Compare(part);
+            }))
             return false;
     }
     if (!inParts([&](int part) { return Mark(part); }))
@@ -613,6 +625,11 @@ bool LineGrouping::Run(CountedSlots counted, const std::function<void(int part)>
             m_counts->comparisons += m_comparisons[part];
     }
     return true;
+}
+
+size_t GroupingRoomWords(qsizetype lines, int threads)
+{
+    return size_t(lines) + size_t(GroupingParts(lines, threads)) * LineFlags::Words(lines);
 }
 
 bool MarkFirstOfClass(const LineStore &store, LineSignature *signatures,

@@ -13,6 +13,10 @@ struct GroupingCounts
     qint64 comparisons = 0; // of two lines' text
 };
 
+// The words of room (CountedSlots) that the grouping of `lines` lines on `threads` threads
+// works in: a key for each line, then a set of line flags for each of its parts.
+size_t GroupingRoomWords(qsizetype lines, int threads);
+
 // Sets LineSignature::FirstOfClass on the first line of every class of lines equal under
 // CompareWords, and clears it on the others, on `threads` threads. Lines are grouped by their
 // hashes, sorted as keys of hash and line rather than by their text, and every class is

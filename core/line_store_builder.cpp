@@ -44,10 +44,11 @@ bool LineStoreBuilder::Reserve(
     text.resize(units + LineStore::SpareUnits); // uninitialised: the writers fill it
     m_store.m_starts.reserve(lines + 1 + SpareLines(lines));
     m_store.m_signatures.reserve(lines + SpareLines(lines));
-    // The grouping's room: a word for each line, holding the slot tables first.
+    // The grouping's room, holding the slot tables first.
     const int bits = SlotBits(lines, int(parts.size()));
     const size_t tableWords = SlotCounts::Words(bits);
-    m_slots = CountedSlots{Scratch<quint64>(std::max(size_t(lines), tableWords * parts.size())), {}};
+    m_slots = CountedSlots{
+        Scratch<quint64>(std::max(GroupingRoomWords(lines, threads), tableWords * parts.size())), {}};
     const std::vector<LargeBuffer> buffers{
         {text.data(), size_t(text.size()), size_t(units)},
         m_slots.room.Buffer(),

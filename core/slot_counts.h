@@ -136,9 +136,10 @@ private:
 };
 
 // What a read counted for the grouping: a table for each of its parts, at the front of room
-// that the grouping's keys take once the tables are merged. The room is a word for each line,
-// made and faulted in with the store: the grouping then meets no fresh memory of its own, and
-// what fresh memory costs now (whether the system has large pages to give) is all in the sizing.
+// that the grouping's keys and flags take once the tables are merged (GroupingRoomWords). The
+// room is made and faulted in with the store: the grouping then meets little fresh memory of
+// its own, and what fresh memory costs now (whether the system has large pages to give) is
+// nearly all in the sizing.
 struct CountedSlots
 {
     Scratch<quint64> room;
