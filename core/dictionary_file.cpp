@@ -415,8 +415,8 @@ private:
     }
 
     // The second pass: every range into its part of the store, the first one on this thread,
-    // which reports the progress of all. The parts' threads (reused on Windows, where starting one
-    // is dear) are waited for, whatever happens.
+    // which reports the progress of all. The parts' threads (reused from one batch to the next)
+    // are waited for, whatever happens.
     std::vector<RangeResult> ReadRanges(const std::vector<Range> &ranges, LineStoreBuilder &builder)
     {
         std::vector<RangeResult> results(ranges.size());
