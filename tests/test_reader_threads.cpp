@@ -3,7 +3,11 @@
 
 #include "reader_cases.h"
 
+#include "core/platform/large_buffer.h"
+
 #include <QTest>
+
+#include <memory>
 
 class TestReaderThreads : public QObject
 {
@@ -87,6 +91,38 @@ private slots:
             QCOMPARE(asked, stopAt + 1);
         }
     }
+    // Fresh memory split over threads: the asking thread is told how far all of them are, never
+    // less than before, and a no at any question stops it with no question after.
+    void preparingFreshMemoryStopsWhenTold_data()
+    {
+        QTest::addColumn<int>("stopAt"); // -1: never
+        QTest::newRow("never stopped") << -1;
+        QTest::newRow("at the first question") << 0;
+        QTest::newRow("at the third") << 2;
+    }
+    void preparingFreshMemoryStopsWhenTold()
+    {
+        QFETCH(int, stopAt);
+#if defined(SLOVAR_PORTABLE_PLATFORM)
+        QSKIP("the portable buffers are left as they are");
+#endif
+        const size_t size = size_t(96) << 20; // enough for three threads
+        const std::unique_ptr<char[]> memory(new char[size]);
+        std::vector<double> told;
+        const bool done = PrepareLargeBuffers({LargeBuffer{memory.get(), size, size}}, 4, [&](double fraction) {
+            told.push_back(fraction);
+            return stopAt < 0 || int(told.size()) <= stopAt;
+        });
+        QCOMPARE(done, stopAt < 0);
+        QVERIFY(!told.empty());
+        if (stopAt >= 0)
+            QCOMPARE(int(told.size()), stopAt + 1);
+        for (size_t i = 0; i < told.size(); ++i) {
+            QVERIFY(told[i] >= 0 && told[i] <= 1);
+            QVERIFY(i == 0 || told[i] >= told[i - 1]);
+        }
+    }
+
     // One thread and two read the same store, in every reading.
     void threadsGiveTheSameStore_data()
     {
