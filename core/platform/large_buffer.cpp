@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <utility>
-#include <vector>
 
 bool PrepareLargeBuffers(
     const std::vector<LargeBuffer> &buffers, int threads, const std::function<bool(double done)> &keepGoing)
@@ -24,41 +26,57 @@ bool PrepareLargeBuffers(
         total += std::min(buffer.used, buffer.capacity);
     const int parts
         = int(std::clamp<std::uintptr_t>(total / leastPerThread, 1, std::uintptr_t(std::max(threads, 1))));
-    // One large page at a time, to whichever part is free: the system can take far longer over
-    // some pages than others (compacting memory for them), and part 0, which asks whether to go
-    // on, would otherwise wait for the slowest part's whole share without asking.
-    struct Slice
-    {
-        std::uintptr_t from;
-        std::uintptr_t to;
-    };
-    std::vector<Slice> slices;
-    for (const LargeBuffer &buffer : worthIt) {
-        const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data);
-        const auto end = begin + std::min(buffer.used, buffer.capacity);
-        for (std::uintptr_t at = begin; at < end;) {
-            const std::uintptr_t next = std::min(end, (at & ~std::uintptr_t(LargePageSize - 1)) + LargePageSize);
-            slices.push_back({at, next});
-            at = next;
-        }
-    }
     std::atomic<bool> stopped{false};
-    std::atomic<size_t> taken{0};
     std::atomic<std::uintptr_t> faulted{0}; // by all the parts
+    std::mutex mutex;
+    std::condition_variable partEnded;
+    int partsLeft = parts;
     RunParts(parts, [&](int part) {
-        const auto goOn = [&](std::size_t) {
+        const auto goOn = [&] {
             return !stopped
                 && (part != 0 || !keepGoing
                     || keepGoing(
                         total > 0 ? double(faulted.load(std::memory_order_relaxed)) / double(total) : 1));
         };
-        for (size_t k = taken++; k < slices.size(); k = taken++) {
-            const Slice slice = slices[k];
-            if (!FaultIn(reinterpret_cast<void *>(slice.from), slice.to - slice.from, goOn)) {
+        for (const LargeBuffer &buffer : worthIt) {
+            // Whole large pages to each thread.
+            constexpr std::uintptr_t page = std::uintptr_t(2) << 20;
+            const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data);
+            const auto end = begin + std::min(buffer.used, buffer.capacity);
+            const std::uintptr_t each = ((end - begin) / std::uintptr_t(parts) + page - 1) & ~(page - 1);
+            const auto bound = [&](int k) {
+                return k == 0    ? begin
+                    : k == parts ? end
+                                 : std::clamp((begin & ~(page - 1)) + each * std::uintptr_t(k), begin, end);
+            };
+            const std::uintptr_t from = bound(part);
+            const std::uintptr_t to = bound(part + 1);
+            std::size_t counted = 0; // of this range, in `faulted`
+            const auto count = [&](std::size_t done) {
+                faulted.fetch_add(done - std::exchange(counted, done), std::memory_order_relaxed);
+            };
+            if (from < to && !FaultIn(reinterpret_cast<void *>(from), to - from, [&](std::size_t done) {
+                    count(done);
+                    return goOn();
+                })) {
                 stopped = true;
-                return;
+                break;
             }
-            faulted.fetch_add(slice.to - slice.from, std::memory_order_relaxed);
+            count(to - from);
+        }
+        std::unique_lock lock(mutex);
+        if (--partsLeft == 0)
+            partEnded.notify_all();
+        // The system can take far longer over some pages than others (compacting memory for
+        // them): part 0 asks on while the others end, and a stop ends them within a slice.
+        while (part == 0 && partsLeft > 0) {
+            partEnded.wait_for(lock, std::chrono::milliseconds(2));
+            if (partsLeft > 0 && !stopped) {
+                lock.unlock();
+                if (!goOn())
+                    stopped = true;
+                lock.lock();
+            }
         }
     });
     return !stopped;
