@@ -24,14 +24,14 @@ double Split(int threads)
     return threads > 1 ? 0.9 * std::min(threads, 6) : 1;
 }
 
-// The steps' times as multiples of the first pass's on one thread. Found over 36 loads of 1.6 and
+// The steps' times as multiples of the first pass's on one thread. Found over 64 loads of 1.6 and
 // 15 million lines, generated and repeated, on Linux and under wine, after other loads in the
-// process as the benchmark has them. They only put together what the run measures: its own
-// paces do the rest.
-constexpr double SizingPerFirstPass = 3.6;
-constexpr double ReadingPerFirstPass = 6.6;
+// process as the benchmark has them, at two times of the day (fresh memory coming fast, and
+// slow). They only put together what the run measures: its own paces do the rest.
+constexpr double SizingPerFirstPass = 3.8;
+constexpr double ReadingPerFirstPass = 7.0;
 constexpr double GroupingPerFirstPass = 6.3;
-constexpr double CheckingPerFirstPass = 0.1;
+constexpr double CheckingPerFirstPass = 0.2;
 
 } // namespace
 
