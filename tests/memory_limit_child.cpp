@@ -10,8 +10,9 @@
 //   memory_limit_child save FILE WORD TARGET [BLOCKS] counts WORD over FILE, opens «Найденные
 //                                                     слова» and saves them to TARGET likewise,
 //                                                     then closes the windows
-//   memory_limit_child nothreads FILE                 with no thread to be had, paints the windows
-//                                                     and loads FILE
+//   memory_limit_child nothreads FILE                 with no thread to be had, paints the windows,
+//                                                     prepares fresh memory meant for threads and
+//                                                     loads FILE
 //   memory_limit_child sweep FILE WORD TARGET         no limit of its own (run it under `prlimit
 //                                                     --as`): loads FILE, counts WORD, opens
 //                                                     «Найденные слова», saves them to TARGET and
@@ -26,6 +27,7 @@
 
 #include "core/dictionary.h"
 #include "core/dictionary_file.h"
+#include "core/platform/large_buffer.h"
 #include "store_lines.h"
 #include "ui/UMain.h"
 #include "ui/application.h"
@@ -271,6 +273,8 @@ int WithoutThreads(TMainForm &form, BoxCloser &boxes, const QString &path)
     if (!found)
         return 6;
     QTest::qWait(300); // the pool's threads, unless kept, have ended by now
+    const size_t fresh = size_t(96) << 20; // enough for three threads
+    const std::unique_ptr<char[]> memory(new char[fresh]);
     Ballast ballast;
     if (!Squeeze(boxes, ballast, 64)) // a few megabytes in the heap, no room for a thread's stack
         return 4;
@@ -290,6 +294,9 @@ int WithoutThreads(TMainForm &form, BoxCloser &boxes, const QString &path)
         painter.fillRect(image.rect(), QColor(255, 0, 0, 128));
     }
     Print(u"painted"_qs, u"yes"_qs);
+    // The parts run one after the other on this thread: none waits for another.
+    const bool prepared = PrepareLargeBuffers({LargeBuffer{memory.get(), fresh, fresh}}, 4, [](double) { return true; });
+    Print(u"prepared"_qs, prepared ? u"yes"_qs : u"no"_qs);
     if (auto *next = form.findChild<QPushButton *>(QStringLiteral("BtnCon")); next->isVisible())
         QTest::mouseClick(next, Qt::LeftButton);
     Dialogs::SetNextFileName(path);

@@ -140,7 +140,8 @@ private slots:
     }
 
     // With no thread to be had, the windows paint (Qt's painting hands fills to threads of its
-    // own) and a load says that memory ran out, at once.
+    // own), fresh memory meant for threads is prepared on this one, and a load says that memory
+    // ran out, at once.
     void noThreadToBeHad()
     {
         const QString path = dir.filePath(u"small.txt"_qs);
@@ -151,6 +152,7 @@ private slots:
         const auto report = RunChild({u"nothreads"_qs, path});
         QCOMPARE(report.value(u"thread"_qs), QStringList{u"none"_qs});
         QCOMPARE(report.value(u"painted"_qs), QStringList{u"yes"_qs});
+        QCOMPARE(report.value(u"prepared"_qs), QStringList{u"yes"_qs});
         QCOMPARE(report.value(u"box"_qs).value(1),
             u"Не удалось прочитать файл «%1»: недостаточно памяти."_qs.arg(path));
         QCOMPARE(report.value(u"count"_qs).last(), u"2"_qs);

@@ -30,8 +30,12 @@ bool PrepareLargeBuffers(
     std::atomic<std::uintptr_t> faulted{0}; // by all the parts
     std::mutex mutex;
     std::condition_variable partEnded;
-    int partsLeft = parts;
+    int busy = 0; // parts under way
     RunParts(parts, [&](int part) {
+        {
+            const std::lock_guard lock(mutex);
+            ++busy;
+        }
         const auto goOn = [&] {
             return !stopped
                 && (part != 0 || !keepGoing
@@ -40,7 +44,7 @@ bool PrepareLargeBuffers(
         };
         for (const LargeBuffer &buffer : worthIt) {
             // Whole large pages to each thread.
-            constexpr std::uintptr_t page = std::uintptr_t(2) << 20;
+            constexpr std::uintptr_t page = LargePageSize;
             const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data);
             const auto end = begin + std::min(buffer.used, buffer.capacity);
             const std::uintptr_t each = ((end - begin) / std::uintptr_t(parts) + page - 1) & ~(page - 1);
@@ -65,13 +69,15 @@ bool PrepareLargeBuffers(
             count(to - from);
         }
         std::unique_lock lock(mutex);
-        if (--partsLeft == 0)
+        if (--busy == 0)
             partEnded.notify_all();
         // The system can take far longer over some pages than others (compacting memory for
-        // them): part 0 asks on while the others end, and a stop ends them within a slice.
-        while (part == 0 && partsLeft > 0) {
+        // them): part 0 asks on while the others end, and a stop ends them within a slice. Only
+        // for the parts under way: where no thread was to be had, the rest run on this one after
+        // part 0.
+        while (part == 0 && busy > 0) {
             partEnded.wait_for(lock, std::chrono::milliseconds(2));
-            if (partsLeft > 0 && !stopped) {
+            if (busy > 0 && !stopped) {
                 lock.unlock();
                 if (!goOn())
                     stopped = true;
